@@ -1,0 +1,11 @@
+#include "app/program_state.h"
+
+#include "app/program_values.h"
+#include "app/settings.h"
+#include "misc/file_utils.h"
+
+void ResetProgramState() {
+    ResetProgramValues();
+    SetDefaultSettings();
+    ResetMiscState();
+}

@@ -1,0 +1,157 @@
+#include "app/settings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/program_values.h"
+#include "misc/file_utils.h"
+#include "misc/numbers.h"
+#include "misc/text_utils.h"
+#include "platform/file_io.h"
+#include "platform/text.h"
+
+SettingsRecord Settings;
+
+namespace {
+
+// The decimal number at the start of the text (sign, digits, fraction, exponent); 0 when
+// the text does not begin with one. Only this grammar is accepted: no hex, no "inf".
+double LeadingNumber(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return 0.0;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+            ++j;
+        }
+        if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+                ++j;
+            }
+            i = j;
+        }
+    }
+    return std::strtod(std::string(s.substr(0, i)).c_str(), nullptr);
+}
+
+// Limited to the 16-bit range, then rounded with halves going to the even neighbour.
+std::int16_t SettingNumber(const std::string& value) {
+    const double limited = Clamp(LeadingNumber(value), -32768.0, 32767.0);
+    return static_cast<std::int16_t>(std::nearbyint(limited));
+}
+
+void ApplyRecord(const std::string& record) {
+    if (record.empty() || record[0] == '\'') {
+        return;
+    }
+    const std::size_t eq = record.find('=');
+    if (eq == std::string::npos) {
+        return;
+    }
+    const std::string key = TrimSpaces(record.substr(0, eq));
+    const std::string value = TrimSpaces(record.substr(eq + 1));
+    std::string upper = value;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    const bool flag = upper == "YES";
+    const std::int16_t number = SettingNumber(value);
+
+    if (key == "$AutoUpd") {
+        Settings.AutoUpd = flag;
+    } else if (key == "$AutoRun") {
+        Settings.AutoRun = flag;
+    } else if (key == "Language") {
+        Settings.Language = ReplaceAll(QuoteChar, "", value);
+    } else if (key == "PlaySnds") {
+        Settings.PlaySnds = flag;
+    } else if (key == "WinOnTop") {
+        Settings.WinOnTop = flag;
+    } else if (key == "SkinMode") {
+        Settings.SkinMode = Clamp<std::int16_t>(number, 0, 4);
+    } else if (key == "Position") {
+        const auto vertical = Clamp<std::int16_t>(static_cast<std::int16_t>(number / 16), 0, 2);
+        const auto horizontal = Clamp<std::int16_t>(
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(number) & 0x0F), 0, 2);
+        Settings.Position = static_cast<std::int16_t>(16 * vertical + horizontal);
+    }
+}
+
+}  // namespace
+
+void SetDefaultSettings() { Settings = SettingsRecord{}; }
+
+void ReadSettings() {
+    if (!FileExists(SettingsFile)) {
+        return;
+    }
+    platform::InputFile file;
+    if (!file.Open(SettingsFile)) {
+        return;
+    }
+    std::string line;
+    std::uint8_t b = 0;
+    bool more = true;
+    while (more) {
+        more = file.ReadByte(b);
+        if (more && b != '\n') {
+            line += static_cast<char>(b);
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        // A comma ends a record as well as the line does.
+        const std::string text = platform::DecodeTextLine(line);
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = text.find(',', start);
+            ApplyRecord(text.substr(start, comma == std::string::npos ? std::string::npos
+                                                                         : comma - start));
+            if (comma == std::string::npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+        line.clear();
+    }
+}
+
+void WriteSettings() {
+    const char* crlf = "\r\n";
+    std::string out;
+    out += std::string("[Velorin Menu]") + crlf;
+    out += "$Version=" + FormatVersion(ProgramVersion) + crlf;
+    out += "$AutoUpd=" + YesNo(Settings.AutoUpd) + crlf;
+    out += "$AutoRun=" + YesNo(Settings.AutoRun) + crlf;
+    out += crlf;
+    out += std::string("'-=- Options -=-") + crlf;
+    out += "Language=" + QuoteText(Settings.Language, false) + crlf;
+    out += "PlaySnds=" + YesNo(Settings.PlaySnds) + crlf;
+    out += "WinOnTop=" + YesNo(Settings.WinOnTop) + crlf;
+    out += "SkinMode=" + std::to_string(Settings.SkinMode) + crlf;
+    out += "Position=" + std::to_string(Settings.Position) + crlf;
+    out += crlf;
+    out += std::string("'-=- End -=-") + crlf;
+    platform::ReplaceFileAtomically(SettingsFile, out);
+}

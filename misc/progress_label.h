@@ -1,0 +1,12 @@
+// A label that long operations (downloads, digests) write their progress into. The window
+// attaches its label; while nothing is attached no progress is shown.
+#pragma once
+#include <string>
+
+class ProgressLabel {
+public:
+    virtual ~ProgressLabel() = default;
+    virtual void SetText(const std::string& text) = 0;
+    // Repaints the label at once, even while the window's events wait.
+    virtual void Repaint() = 0;
+};

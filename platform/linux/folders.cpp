@@ -1,0 +1,182 @@
+#include "platform/folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/linux/xdg_dirs.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+using linux_detail::TempDir;
+
+namespace {
+
+// Win32's copy rule: the text and its NUL when they fit, else the size needed.
+DWORD CopyOut(const std::string& text, char* buffer, DWORD bufferLength) {
+    if (buffer == nullptr || text.size() + 1 > bufferLength) {
+        return static_cast<DWORD>(text.size() + 1);
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<DWORD>(text.size());
+}
+
+// '*' any run of characters, '?' exactly one; "*.*" as on Windows matches every name.
+bool MatchesMask(const char* mask, const char* name) {
+    if (std::strcmp(mask, "*.*") == 0) {
+        return true;
+    }
+    const char* starMask = nullptr;
+    const char* starName = nullptr;
+    while (*name != '\0') {
+        if (*mask == '?' || *mask == *name) {
+            ++mask;
+            ++name;
+        } else if (*mask == '*') {
+            starMask = mask++;
+            starName = name;
+        } else if (starMask != nullptr) {
+            mask = starMask + 1;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*mask == '*') {
+        ++mask;
+    }
+    return *mask == '\0';
+}
+
+std::string ParentOf(const std::string& native) {
+    const auto slash = native.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+bool IsRegularFile(const std::string& native) {
+    struct stat st {};
+    return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+DWORD GetTempPathA(DWORD bufferLength, char* buffer) {
+    return CopyOut(ToModulePath(TempDir() + "/"), buffer, bufferLength);
+}
+
+LONG SHGetFolderPathA(void* /*owner*/, int folder, void* /*token*/, DWORD /*flags*/, char* path) {
+    constexpr LONG E_INVALIDARG = static_cast<LONG>(0x80070057u);
+    constexpr LONG E_FAIL = static_cast<LONG>(0x80004005u);
+    if (folder != CSIDL_APPDATA || path == nullptr) {
+        return E_INVALIDARG;
+    }
+    // On Windows the application-data folder always exists; give the XDG one the same
+    // guarantee so that a folder made inside it can be created.
+    const std::string native = linux_detail::ConfigHome();
+    linux_detail::MakePrivateDirs(native);
+    const std::string text = ToModulePath(native);
+    if (text.size() + 1 > MAX_PATH) {
+        return E_FAIL;
+    }
+    std::memcpy(path, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+DWORD GetShortPathNameA(const char* longPath, char* shortPath, DWORD bufferLength) {
+    if (longPath == nullptr) {
+        return 0;
+    }
+    const std::string native = ToNativePath(longPath);
+    struct stat st {};
+    if (native.empty() || stat(native.c_str(), &st) != 0) {
+        return 0;
+    }
+    // Linux has no 8.3 names: the short form is the path itself.
+    return CopyOut(longPath, shortPath, bufferLength);
+}
+
+bool CreateFolder(const std::string& path) {
+    const std::string native = ToNativePath(path);
+    if (native.empty()) {
+        return false;
+    }
+    // A folder in the shared temporary folder must not be readable or writable by others.
+    std::string parent = ParentOf(native);
+    const mode_t mode = parent == TempDir() ? 0700 : 0777;
+    return mkdir(native.c_str(), mode) == 0;
+}
+
+bool FolderIsTrusted(const std::string& path) {
+    const std::string native = ToNativePath(path);
+    struct stat st {};
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    if (st.st_uid != geteuid() && st.st_uid != 0) {
+        return false;
+    }
+    const bool sticky = (st.st_mode & S_ISVTX) != 0;
+    if ((st.st_mode & S_IWOTH) != 0 && !sticky) {
+        return false;
+    }
+    if ((st.st_mode & S_IWGRP) != 0 && !sticky && st.st_gid != getegid()) {
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ListFolder(const std::string& pattern) {
+    std::vector<std::string> names;
+    const auto cut = pattern.find_last_of('\\');
+    const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut);
+    const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const std::string native = folder.empty() ? "/" : ToNativePath(folder);
+    if (native.empty()) {
+        return names;
+    }
+    DIR* dir = opendir(native.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (MatchesMask(mask.c_str(), entry->d_name) &&
+            IsRegularFile(native + "/" + entry->d_name)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+int DeleteFiles(const std::string& pattern) {
+    const auto cut = pattern.find_last_of('\\');
+    const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
+    int deleted = 0;
+    for (const std::string& name : ListFolder(pattern)) {
+        if (DeleteOneFile(folder + name)) {
+            ++deleted;
+        }
+    }
+    return deleted;
+}
+
+bool DeleteOneFile(const std::string& path) {
+    const std::string native = ToNativePath(path);
+    if (native.empty()) {
+        return false;
+    }
+    struct stat st {};
+    if (lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    unlink(native.c_str());
+    return lstat(native.c_str(), &st) != 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// Module paths use backslashes; Linux uses slashes. A drive letter only means something
+// where a Windows prefix is configured (WINEPREFIX), through its dosdevices links.
+#include "platform/paths.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace platform {
+
+std::string ToNativePath(const std::string& modulePath) {
+    if (modulePath.empty()) {
+        return {};
+    }
+    std::string rest = modulePath;
+    std::string prefix;
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        const char* wine = std::getenv("WINEPREFIX");
+        if (wine == nullptr || *wine == '\0') {
+            return {};
+        }
+        prefix = std::string(wine) + "/dosdevices/" +
+                 static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0]))) + ":";
+        rest = rest.size() > 2 ? rest.substr(2) : std::string(1, '\\');
+    } else if (rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') {
+        return {};  // network shares have no Linux meaning here
+    }
+    for (char& c : rest) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return prefix + rest;
+}
+
+std::string ToModulePath(const std::string& nativePath) {
+    std::string out = nativePath;
+    for (char& c : out) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return out;
+}
+
+bool PathsAreCaseSensitive() { return true; }
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/linux/xdg_dirs.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> args;
+    return args;
+}
+
+std::string ExecutablePath() {
+    char buf[PATH_MAX];
+    if (realpath("/proc/self/exe", buf) == nullptr) {
+        return {};
+    }
+    return buf;
+}
+}  // namespace
+
+void SetCommandLine(int argc, char** argv) {
+    Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string CommandLineArguments() {
+    std::string text;
+    for (const std::string& a : Arguments()) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += a;
+    }
+    return text;
+}
+
+std::string ExecutableFolder() {
+    const std::string exe = ExecutablePath();
+    const auto slash = exe.find_last_of('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return ToModulePath(slash == 0 ? "/" : exe.substr(0, slash));
+}
+
+std::string ExecutableName() {
+    const std::string exe = ExecutablePath();
+    const auto slash = exe.find_last_of('/');
+    return slash == std::string::npos ? exe : exe.substr(slash + 1);
+}
+
+bool AnotherInstanceRunning() {
+    // flock dies with the process, so a crashed instance never leaves a stale lock.
+    static const bool another = [] {
+        std::string dir = linux_detail::RuntimeDir();
+        std::string name = "/VelorinMenu.lock";
+        if (dir.empty()) {
+            dir = linux_detail::TempDir();
+            name = "/VelorinMenu-" + std::to_string(geteuid()) + ".lock";
+        }
+        const int fd =
+            open((dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return true;
+        }
+        return false;  // the descriptor stays open, and the lock held, until the process ends
+    }();
+    return another;
+}
+
+double ClockSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace platform

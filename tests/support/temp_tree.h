@@ -1,0 +1,29 @@
+// A private temporary tree per test: HOME, the XDG folders and TMPDIR all point into it, and
+// every module's state is reset, so a test sees what a fresh process on a fresh account sees.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+class TempTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Host path of the tree's root, and a path inside it.
+    const std::string& Root() const { return root_; }
+    std::string Native(const std::string& relative) const;
+    // The same path in the program's form (backslashes).
+    std::string Module(const std::string& relative) const;
+
+    // Writes (creating parent folders) and reads whole files, by path relative to the root.
+    void WriteFile(const std::string& relative, const std::string& content) const;
+    std::string ReadFile(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+    void MakeDirs(const std::string& relative) const;
+
+private:
+    std::string root_;
+    std::string savedEnv_[6];
+    bool hadEnv_[6] = {};
+};
