@@ -1,0 +1,17 @@
+// Language files in LanguagesFolder and the list of languages found.
+#pragma once
+#include <string>
+
+#include "lang/text_list.h"
+
+// Reads the file of Settings.Language into Messages; falls back to "English" (and sets
+// Language so) when that file is missing, and to a table of one empty record when English
+// is missing too.
+void LoadLanguage();
+
+// Empties list and adds prefix plus the name without extension of every "*.lng" file of
+// LanguagesFolder.
+void ListLanguages(TextList& list, const std::string& prefix);
+
+// An empty message table and an empty sorting list.
+void ResetLangState();
