@@ -1,5 +1,6 @@
 #include "misc/file_utils.h"
 
+#include "misc/do_events.h"
 #include "platform/text.h"
 
 std::string LastTestedPath;
@@ -28,4 +29,7 @@ std::string ReadTextLine(platform::InputFile& file) {
 
 void SetBusy(bool /*busy*/) {}
 
-void ResetMiscState() { LastTestedPath.clear(); }
+void ResetMiscState() {
+    LastTestedPath.clear();
+    SetDoEventsHook(nullptr);
+}

@@ -18,5 +18,5 @@ std::string ReadTextLine(platform::InputFile& file);
 // Hook around long operations; does nothing.
 void SetBusy(bool busy);
 
-// Forgets LastTestedPath.
+// Forgets LastTestedPath and the window's event hook.
 void ResetMiscState();
