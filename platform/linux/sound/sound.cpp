@@ -1,0 +1,341 @@
+// sndPlaySoundA over libsndfile and libpulse. The simple libpulse API has no time-outs, so the
+// stream runs on a libpulse main loop that this function drives itself, with a deadline on
+// every wait: a sound server that stops answering costs at most the sound's length and a
+// short margin, never a hung menu.
+#include "platform/sound.h"
+
+#include <pulse/pulseaudio.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+#include "platform/file_io.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Connecting and creating the stream take milliseconds on a live server.
+constexpr auto kSetupBound = std::chrono::milliseconds(1000);
+// Allowed beyond the length of what the server has taken so far: the data it buffers, the
+// drain, and a loaded machine.
+constexpr auto kPlayMargin = std::chrono::milliseconds(1000);
+// A small buffer, so that a click is heard at once.
+constexpr pa_usec_t kTargetLatency = 50 * 1000;
+
+// libsndfile reads through InputFile, which opens nothing but regular files: a FIFO or a
+// device planted under a sound's name cannot block the menu.
+sf_count_t VioLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<InputFile*>(user)->Size());
+}
+
+sf_count_t VioTell(void* user) {
+    return static_cast<sf_count_t>(static_cast<InputFile*>(user)->Position());
+}
+
+sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<InputFile*>(user);
+    sf_count_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = static_cast<sf_count_t>(file->Position());
+    } else if (whence == SEEK_END) {
+        base = static_cast<sf_count_t>(file->Size());
+    }
+    // Offsets come from the file's own chunk sizes: keep a hostile one from overflowing.
+    if (offset > std::numeric_limits<sf_count_t>::max() - base) {
+        return -1;
+    }
+    const sf_count_t target = base + offset;
+    if (target < 0 || !file->Seek(static_cast<std::uint64_t>(target))) {
+        return -1;
+    }
+    return target;
+}
+
+sf_count_t VioRead(void* buffer, sf_count_t count, void* user) {
+    if (count <= 0) {
+        return 0;
+    }
+    return static_cast<sf_count_t>(
+        static_cast<InputFile*>(user)->Read(buffer, static_cast<std::size_t>(count)));
+}
+
+// The decoded sound file.
+class Decoder {
+  public:
+    ~Decoder() {
+        if (sound_ != nullptr) {
+            sf_close(sound_);
+        }
+    }
+
+    // False for a missing, unreadable or undecodable file, and for one that the sound
+    // server could not take (no frames, an impossible rate or channel count).
+    bool Open(const char* path) {
+        if (!file_.Open(path)) {
+            return false;
+        }
+        SF_VIRTUAL_IO io{};
+        io.get_filelen = VioLength;
+        io.seek = VioSeek;
+        io.read = VioRead;
+        io.tell = VioTell;
+        sound_ = sf_open_virtual(&io, SFM_READ, &info_, &file_);
+        if (sound_ == nullptr || info_.frames <= 0 || info_.channels <= 0 ||
+            info_.channels > static_cast<int>(PA_CHANNELS_MAX) || info_.samplerate <= 0) {
+            return false;
+        }
+        spec_.format = PA_SAMPLE_FLOAT32NE;
+        spec_.channels = static_cast<std::uint8_t>(info_.channels);
+        spec_.rate = static_cast<std::uint32_t>(info_.samplerate);
+        return pa_sample_spec_valid(&spec_) != 0 &&
+               pa_channel_map_init_extend(&map_, spec_.channels, PA_CHANNEL_MAP_WAVEEX) != nullptr;
+    }
+
+    const pa_sample_spec& Spec() const { return spec_; }
+    const pa_channel_map& Map() const { return map_; }
+    std::size_t FrameBytes() const { return pa_frame_size(&spec_); }
+
+    // Up to `frames` frames into the buffer; 0 at the end (or on a decoding error).
+    std::size_t Read(float* buffer, std::size_t frames) {
+        const sf_count_t got = sf_readf_float(sound_, buffer, static_cast<sf_count_t>(frames));
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+
+  private:
+    InputFile file_;
+    SNDFILE* sound_ = nullptr;
+    SF_INFO info_{};
+    pa_sample_spec spec_{};
+    pa_channel_map map_{};
+};
+
+// One playback: the main loop, the connection and the stream, all freed on destruction.
+class Player {
+  public:
+    explicit Player(Decoder& decoder) : decoder_(decoder) {}
+
+    ~Player() {
+        if (stream_ != nullptr) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+        if (context_ != nullptr) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        if (loop_ != nullptr) {
+            pa_mainloop_free(loop_);
+        }
+    }
+
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // True when the whole sound was handed to the server and it reported it played.
+    bool Play() {
+        const auto started = Clock::now();
+        loop_ = pa_mainloop_new();
+        if (loop_ == nullptr) {
+            return false;
+        }
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "VelorinMenu");
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+        context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "VelorinMenu", props);
+        pa_proplist_free(props);
+        if (context_ == nullptr) {
+            return false;
+        }
+        pa_context_set_state_callback(context_, OnContextState, this);
+        // Never start a sound server of our own: no server means silence.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return false;
+        }
+        while (state_ != State::Played && state_ != State::Failed) {
+            const auto deadline = Deadline(started);
+            const auto now = Clock::now();
+            if (now >= deadline) {
+                return false;
+            }
+            // At most a second a wait, so the deadline is looked at again as it moves.
+            const auto wait = std::min<std::chrono::microseconds::rep>(
+                std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count() + 1,
+                1000 * 1000);
+            if (pa_mainloop_prepare(loop_, static_cast<int>(wait)) < 0 ||
+                pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
+                return false;
+            }
+        }
+        return state_ == State::Played && framesWritten_ > 0;
+    }
+
+  private:
+    enum class State { Setup, Playing, Draining, Played, Failed };
+
+    // Until the stream runs, the setup bound; then the length of what the server has taken,
+    // counted from when the stream started, plus the margin.
+    Clock::time_point Deadline(Clock::time_point started) const {
+        if (state_ == State::Setup) {
+            return started + kSetupBound;
+        }
+        const auto written = std::chrono::microseconds(static_cast<std::int64_t>(
+            static_cast<double>(framesWritten_) * 1e6 / static_cast<double>(decoder_.Spec().rate)));
+        return playStart_ + written + kPlayMargin;
+    }
+
+    static void OnContextState(pa_context* context, void* user) {
+        auto* self = static_cast<Player*>(user);
+        switch (pa_context_get_state(context)) {
+            case PA_CONTEXT_READY:
+                self->StartStream();
+                break;
+            case PA_CONTEXT_FAILED:
+            case PA_CONTEXT_TERMINATED:
+                self->state_ = State::Failed;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void StartStream() {
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+        stream_ = pa_stream_new_with_proplist(context_, "VelorinMenu sound", &decoder_.Spec(),
+                                              &decoder_.Map(), props);
+        pa_proplist_free(props);
+        if (stream_ == nullptr) {
+            state_ = State::Failed;
+            return;
+        }
+        pa_stream_set_state_callback(stream_, OnStreamState, this);
+        pa_stream_set_write_callback(stream_, OnWritable, this);
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength =
+            static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &decoder_.Spec()));
+        attr.prebuf = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                       nullptr) < 0) {
+            state_ = State::Failed;
+        }
+    }
+
+    static void OnStreamState(pa_stream* stream, void* user) {
+        auto* self = static_cast<Player*>(user);
+        switch (pa_stream_get_state(stream)) {
+            case PA_STREAM_READY:
+                if (self->state_ == State::Setup) {
+                    self->state_ = State::Playing;
+                    self->playStart_ = Clock::now();
+                }
+                break;
+            case PA_STREAM_FAILED:
+            case PA_STREAM_TERMINATED:
+                self->state_ = State::Failed;
+                break;
+            default:
+                break;
+        }
+    }
+
+    static void OnWritable(pa_stream*, std::size_t bytes, void* user) {
+        static_cast<Player*>(user)->Feed(bytes);
+    }
+
+    // Hands the server as much of the sound as it asks for; at the end, drains.
+    void Feed(std::size_t bytes) {
+        if (state_ == State::Setup) {
+            // The server may ask for data before the ready state is seen.
+            state_ = State::Playing;
+            playStart_ = Clock::now();
+        }
+        if (state_ != State::Playing) {
+            return;
+        }
+        const std::size_t frameBytes = decoder_.FrameBytes();
+        bool atEnd = false;
+        while (bytes >= frameBytes) {
+            void* data = nullptr;
+            std::size_t size = bytes;
+            if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr) {
+                state_ = State::Failed;
+                return;
+            }
+            const std::size_t frames = std::min(size, bytes) / frameBytes;
+            const std::size_t got =
+                frames > 0 ? decoder_.Read(static_cast<float*>(data), frames) : 0;
+            if (got == 0) {
+                pa_stream_cancel_write(stream_);
+                atEnd = true;
+                break;
+            }
+            if (pa_stream_write(stream_, data, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) <
+                0) {
+                state_ = State::Failed;
+                return;
+            }
+            framesWritten_ += got;
+            bytes -= got * frameBytes;
+            if (got < frames) {
+                atEnd = true;
+                break;
+            }
+        }
+        if (!atEnd) {
+            return;
+        }
+        state_ = State::Draining;
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_operation* drain = pa_stream_drain(stream_, OnDrained, this);
+        if (drain == nullptr) {
+            state_ = State::Failed;
+            return;
+        }
+        pa_operation_unref(drain);
+    }
+
+    static void OnDrained(pa_stream*, int success, void* user) {
+        auto* self = static_cast<Player*>(user);
+        if (self->state_ == State::Draining) {
+            self->state_ = success ? State::Played : State::Failed;
+        }
+    }
+
+    Decoder& decoder_;
+    pa_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    State state_ = State::Setup;
+    Clock::time_point playStart_{};
+    std::uint64_t framesWritten_ = 0;
+};
+
+}  // namespace
+
+int sndPlaySoundA(const char* file, DWORD /*flags*/) {
+    // Every call plays synchronously and has no fallback sound, so the flags change nothing.
+    if (file == nullptr || *file == '\0') {
+        return 0;
+    }
+    Decoder decoder;
+    if (!decoder.Open(file)) {
+        return 0;
+    }
+    Player player(decoder);
+    return player.Play() ? 1 : 0;
+}
+
+}  // namespace platform
