@@ -2,10 +2,12 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "lang/load_language.h"
 #include "misc/file_utils.h"
 
 void ResetProgramState() {
     ResetProgramValues();
     SetDefaultSettings();
     ResetMiscState();
+    ResetLangState();
 }

@@ -1,0 +1,103 @@
+#include "lang/load_language.h"
+
+#include <cstdint>
+
+#include "app/program_values.h"
+#include "app/settings.h"
+#include "lang/lang_line.h"
+#include "lang/messages.h"
+#include "lang/sorted_text_list.h"
+#include "misc/file_utils.h"
+#include "misc/path_utils.h"
+#include "misc/text_utils.h"
+#include "platform/file_io.h"
+#include "platform/folders.h"
+
+std::vector<MessageRecord> Messages(1);
+std::int32_t MessageCount = 0;
+
+namespace {
+
+std::string LanguageFilePath() {
+    return LanguagesFolder + "\\" + Settings.Language + ".lng";
+}
+
+int HexValue(char c) {
+    return c <= '9' ? c - '0' : c - 'A' + 10;
+}
+
+}  // namespace
+
+void LoadLanguage() {
+    bool found = FileExists(LanguageFilePath());
+    if (!found) {
+        Settings.Language = "English";
+        found = FileExists(LanguageFilePath());
+    }
+    if (!found) {
+        // No language at all: one empty record, so every number gives its marker text.
+        Messages.assign(2, MessageRecord{});
+        MessageCount = 1;
+        return;
+    }
+
+    SetBusy(true);
+    XFerLS.Clear();
+    platform::InputFile file;
+    file.Open(LastTestedPath);
+    std::string idLine;
+    std::string text;
+    // A file that vanished since the test reads as an empty one.
+    while (file.IsOpen() && !file.AtEnd() && !file.Failed()) {
+        const std::string line = TrimSpaces(ReadTextLine(file));
+        switch (ClassifyLangLine(line)) {
+            case LangLineKind::Id:
+                if (!idLine.empty()) {
+                    XFerLS.Add(idLine + text);
+                }
+                idLine = line;
+                text.clear();
+                break;
+            case LangLineKind::LineFeed:
+                text += LfChar;
+                break;
+            case LangLineKind::Comment:
+                break;
+            case LangLineKind::Text:
+                if (!text.empty()) {
+                    text += LfChar;
+                }
+                text += line;
+                break;
+        }
+    }
+    file.Close();
+
+    MessageCount = XFerLS.Count();
+    Messages.assign(static_cast<std::size_t>(MessageCount) + 1, MessageRecord{});
+    for (std::int32_t i = 0; i < MessageCount; ++i) {
+        const std::string entry = XFerLS.Item(i);
+        std::uint16_t value = 0;
+        for (int k = 0; k < 4; ++k) {
+            value = static_cast<std::uint16_t>(value * 16 + HexValue(entry[k]));
+        }
+        MessageRecord& record = Messages[static_cast<std::size_t>(i) + 1];
+        record.Id = static_cast<std::int16_t>(value);  // 8000 to FFFF wrap to negative
+        record.Text = entry.substr(4);
+    }
+    XFerLS.Clear();
+    SetBusy(false);
+}
+
+void ListLanguages(TextList& list, const std::string& prefix) {
+    list.Clear();
+    for (const std::string& name : platform::ListFolder(LanguagesFolder + "\\*.lng")) {
+        list.Add(prefix + PathPart(PathNoExtension, name));
+    }
+}
+
+void ResetLangState() {
+    Messages.assign(1, MessageRecord{});
+    MessageCount = 0;
+    XFerLS.Clear();
+}

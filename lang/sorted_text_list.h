@@ -1,0 +1,24 @@
+// A list that keeps its entries in the list order, without any toolkit: the language loader
+// sorts the messages of a file through it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "lang/text_list.h"
+
+class SortedTextList : public TextList {
+  public:
+    void Clear() override;
+    void Add(const std::string& text) override;
+    int Count() const override;
+    std::string Item(int index) const override;
+    int SelectedIndex() const override;
+    void Select(int index) override;
+
+  private:
+    std::vector<std::string> entries_;
+    int selected_ = -1;
+};
+
+// The loader's sorting list; empty outside LoadLanguage.
+extern SortedTextList XFerLS;
