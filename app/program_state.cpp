@@ -2,6 +2,7 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "internet/internet.h"
 #include "lang/load_language.h"
 #include "misc/file_utils.h"
 
@@ -10,4 +11,5 @@ void ResetProgramState() {
     SetDefaultSettings();
     ResetMiscState();
     ResetLangState();
+    ResetInternetState();
 }

@@ -1,0 +1,167 @@
+#include "internet/internet.h"
+
+#include <array>
+
+#include "app/program_values.h"
+#include "internet/update_list.h"
+#include "lang/lang_text.h"
+#include "misc/do_events.h"
+#include "misc/file_utils.h"
+#include "misc/path_utils.h"
+#include "misc/progress_label.h"
+#include "platform/file_io.h"
+#include "platform/folders.h"
+#include "platform/internet.h"
+#include "platform/process.h"
+
+std::string BaseUrl;
+std::int32_t UpdateSize = 0;
+std::string UpdateVersionText;
+ProgressLabel* DownloadProgressLabel = nullptr;
+std::int16_t DownloadProgressMessage = 8;
+
+namespace {
+
+// The handles of the running download; null between downloads.
+platform::HINTERNET InternetHandle = nullptr;
+platform::HINTERNET UrlHandle = nullptr;
+bool DownloadRunning = false;
+
+constexpr std::size_t kBlockSize = 1024;
+
+// The development copy fetches its update list from the web folder beside it.
+const char* const kDevelopmentProgramFolder = "F:\\Crovane\\VelorinMenu";
+const char* const kDevelopmentBaseUrl = "file://f:\\Crovane\\Velorin\\html\\";
+
+std::string AgentName() {
+    return PathPart(PathNoExtension, platform::ExecutableName());
+}
+
+// floor(total * 100 / size); false when there is no size to measure against.
+bool Percentage(std::int64_t total, std::int32_t size, std::int64_t& percent) {
+    if (size == 0) {
+        return false;
+    }
+    const std::int64_t scaled = total * 100;
+    percent = scaled / size;
+    if ((scaled % size != 0) && ((scaled < 0) != (size < 0))) {
+        --percent;
+    }
+    return true;
+}
+
+void ShowProgress(std::int64_t total) {
+    if (DownloadProgressLabel == nullptr) {
+        return;
+    }
+    std::int64_t percent = 0;
+    if (Percentage(total, UpdateSize, percent) && percent % 5 != 0) {
+        return;
+    }
+    DownloadProgressLabel->SetText(LangText(DownloadProgressMessage, UpdateVersionText,
+                                            GroupThousands(total), GroupThousands(UpdateSize), "",
+                                            false));
+    DownloadProgressLabel->Repaint();
+}
+
+void SendPing(const std::string& name) {
+    DownloadFile(BaseUrl + name, TempFolder + "\\_log");
+}
+
+}  // namespace
+
+bool DownloadFile(const std::string& url, const std::string& localPath) {
+    // Both downloads would share the module's handles; the one asked for from an event
+    // handler in between blocks is refused instead.
+    if (DownloadRunning) {
+        return false;
+    }
+    DownloadRunning = true;
+    SetBusy(true);
+    platform::DeleteUrlCacheEntryA(url.c_str());
+    if (FileExists(localPath)) {
+        platform::DeleteOneFile(localPath);
+    }
+    InternetHandle = platform::InternetOpenA(AgentName().c_str(),
+                                             platform::INTERNET_OPEN_TYPE_PRECONFIG, "", "", 0);
+    if (InternetHandle != nullptr) {
+        UrlHandle = platform::InternetOpenUrlA(InternetHandle, url.c_str(), "", 0,
+                                               platform::INTERNET_FLAG_RELOAD, 0);
+        if (UrlHandle != nullptr) {
+            platform::OutputFile file;
+            // Without a local file the answer is still read to its end, and dropped.
+            file.Create(localPath);
+            std::array<char, kBlockSize> block{};
+            std::int64_t total = 0;
+            for (;;) {
+                platform::DWORD got = 0;
+                platform::InternetReadFile(UrlHandle, block.data(), kBlockSize, &got);
+                if (got == 0) {
+                    break;
+                }
+                file.Write(block.data(), got);
+                total += got;
+                ShowProgress(total);
+                DoEvents();
+            }
+            file.Close();
+            platform::InternetCloseHandle(UrlHandle);
+            UrlHandle = nullptr;
+        }
+        platform::InternetCloseHandle(InternetHandle);
+        InternetHandle = nullptr;
+    }
+    SetBusy(false);
+    DownloadRunning = false;
+    return FileExists(localPath);
+}
+
+void SetBaseUrl() {
+    if (ProgramFolder == kDevelopmentProgramFolder) {
+        BaseUrl = kDevelopmentBaseUrl;
+    } else {
+        // The update list decides which program is started, so it is fetched only over an
+        // authenticated channel.
+        BaseUrl = std::string("https://") + MakerHost + "/";
+    }
+}
+
+std::string AddHttpPrefix(const std::string& text) {
+    return text.starts_with("http://") ? text : "http://" + text;
+}
+
+std::string GroupThousands(std::int64_t number) {
+    std::string digits = std::to_string(number);
+    std::string result;
+    while (!digits.empty()) {
+        const std::size_t take = digits.size() < 3 ? digits.size() : 3;
+        result = digits.substr(digits.size() - take) + " " + result;
+        digits.resize(digits.size() - take);
+    }
+    if (!result.empty()) {
+        result.pop_back();
+    }
+    return result;
+}
+
+void SendInstallPing() {
+    SendPing("_menu-ins");
+}
+
+void SendRunPing() {
+    SendPing("_menu-run");
+}
+
+void SendBannerPing(const std::string& banner) {
+    SendPing("_menu-banner-" + banner);
+}
+
+void ResetInternetState() {
+    BaseUrl.clear();
+    UpdateSize = 0;
+    UpdateVersionText.clear();
+    DownloadProgressLabel = nullptr;
+    DownloadProgressMessage = 8;
+    UpdateSetupName.clear();
+    UpdateDigest.clear();
+}

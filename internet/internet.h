@@ -1,0 +1,45 @@
+// Fetching a URL into a file, the base URL of the maker's server and the usage pings.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class ProgressLabel;
+
+// The maker's web server; every request of the program goes there.
+inline constexpr char MakerHost[] = "www.velorinmenu.com";
+
+// Prefix of every request to the maker's server, ending with its separator.
+extern std::string BaseUrl;
+
+// Expected size and version text of the update: every download's progress text is
+// measured against them (UpdateSize 0: no expected size).
+extern std::int32_t UpdateSize;
+extern std::string UpdateVersionText;
+
+// Where downloads write their progress (message DownloadProgressMessage with the version,
+// the bytes received and the bytes expected); nothing is written while none is attached.
+extern ProgressLabel* DownloadProgressLabel;
+extern std::int16_t DownloadProgressMessage;
+
+// Fetches the URL into the file at localPath (an older file there is deleted first). True
+// when a file exists at localPath afterwards, whatever the server answered. A download
+// asked for while another one runs (from an event handled between blocks) is refused.
+bool DownloadFile(const std::string& url, const std::string& localPath);
+
+// The development web folder when the program runs from the maker's development folder,
+// else the maker's server over https.
+void SetBaseUrl();
+
+// The text unchanged when it begins with "http://" (case counts), else with that in front.
+std::string AddHttpPrefix(const std::string& text);
+
+// Decimal digits in groups of three from the right, joined by one blank: 10200 -> "10 200".
+std::string GroupThousands(std::int64_t number);
+
+// Usage pings: the request itself is the message; the answer lands in TempFolder's "_log".
+void SendInstallPing();
+void SendRunPing();
+// banner: "ems" or "wdc".
+void SendBannerPing(const std::string& banner);
+
+void ResetInternetState();
