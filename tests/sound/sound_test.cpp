@@ -233,7 +233,7 @@ TEST_F(SoundTest, ServerFrozenBeforeTheCallCostsOnlyTheSetupBound) {
 }
 
 TEST_F(SoundTest, ServerFrozenWhilePlayingReleasesTheCallerSoonAfter) {
-    constexpr double kLength = 3.0;
+    constexpr double kLength = 5.0;
     WriteTone(Native("long.wav"), kLength, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1);
     std::thread freezer([&] {
         std::this_thread::sleep_for(300ms);
@@ -244,9 +244,9 @@ TEST_F(SoundTest, ServerFrozenWhilePlayingReleasesTheCallerSoonAfter) {
     freezer.join();
     daemon_.Thaw();
     EXPECT_EQ(result, 0);
-    // Frozen at 0.3 s, the caller is free about a second later, long before the 3 s sound
-    // would have ended.
-    EXPECT_LT(took, 2.0);
+    // Frozen at 0.3 s, the caller is free about a second and a half later, long before the
+    // 5 s sound would have ended.
+    EXPECT_LT(took, 2.5);
 }
 
 class MenuSoundTest : public SoundTest {

@@ -26,8 +26,9 @@ constexpr auto kSetupBound = std::chrono::milliseconds(1000);
 // Allowed beyond the length of what the server has taken so far: the data it buffers, the
 // drain, and a loaded machine.
 constexpr auto kPlayMargin = std::chrono::milliseconds(1000);
-// A small buffer, so that a click is heard at once.
-constexpr pa_usec_t kTargetLatency = 50 * 1000;
+// The server's buffer for the stream. The whole file is at hand, so a fuller buffer does not
+// delay the start of the sound, and it rides out a busy moment without a gap.
+constexpr pa_usec_t kBufferLength = 250 * 1000;
 
 // libsndfile reads through InputFile, which opens nothing but regular files: a FIFO or a
 // device planted under a sound's name cannot block the menu.
@@ -223,11 +224,11 @@ class Player {
         pa_buffer_attr attr;
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength =
-            static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &decoder_.Spec()));
+            static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferLength, &decoder_.Spec()));
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
                                        nullptr) < 0) {
             state_ = State::Failed;
         }
