@@ -276,8 +276,12 @@ class Player {
                 return;
             }
             const std::size_t frames = std::min(size, bytes) / frameBytes;
-            const std::size_t got =
-                frames > 0 ? decoder_.Read(static_cast<float*>(data), frames) : 0;
+            if (frames == 0) {
+                // Less room than one frame: wait for the server to ask again.
+                pa_stream_cancel_write(stream_);
+                return;
+            }
+            const std::size_t got = decoder_.Read(static_cast<float*>(data), frames);
             if (got == 0) {
                 pa_stream_cancel_write(stream_);
                 atEnd = true;
