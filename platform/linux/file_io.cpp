@@ -93,7 +93,9 @@ struct InputFile::Impl {
 };
 
 InputFile::InputFile() : impl_(std::make_unique<Impl>()) {}
-InputFile::~InputFile() { Close(); }
+InputFile::~InputFile() {
+    Close();
+}
 
 bool InputFile::Open(const std::string& path) {
     Close();
@@ -107,7 +109,9 @@ bool InputFile::Open(const std::string& path) {
     return true;
 }
 
-bool InputFile::IsOpen() const { return impl_->fd >= 0; }
+bool InputFile::IsOpen() const {
+    return impl_->fd >= 0;
+}
 
 void InputFile::Close() {
     if (impl_->fd >= 0) {
@@ -121,9 +125,13 @@ void InputFile::Close() {
     impl_->failed = false;
 }
 
-std::uint64_t InputFile::Size() const { return impl_->size; }
+std::uint64_t InputFile::Size() const {
+    return impl_->size;
+}
 
-std::uint64_t InputFile::Position() const { return impl_->bufferStart + impl_->bufferPos; }
+std::uint64_t InputFile::Position() const {
+    return impl_->bufferStart + impl_->bufferPos;
+}
 
 bool InputFile::Seek(std::uint64_t position) {
     if (impl_->fd < 0) {
@@ -192,7 +200,9 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
     return done;
 }
 
-bool InputFile::Failed() const { return impl_->failed; }
+bool InputFile::Failed() const {
+    return impl_->failed;
+}
 
 // ---------------------------------------------------------------- OutputFile
 
@@ -213,7 +223,9 @@ struct OutputFile::Impl {
 };
 
 OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+    Close();
+}
 
 bool OutputFile::Create(const std::string& path) {
     Close();
@@ -221,22 +233,28 @@ bool OutputFile::Create(const std::string& path) {
     if (native.empty() || !FolderIsTrusted(FolderOf(path))) {
         return false;
     }
-    impl_->fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // O_NONBLOCK: opening a FIFO planted under the name would otherwise wait for a reader
+    // for ever. Emptying waits until the name is known to be a regular file.
+    impl_->fd =
+        open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     impl_->failed = false;
     if (impl_->fd < 0) {
         return false;
     }
     struct stat st {};
-    if (fstat(impl_->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(impl_->fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(impl_->fd, 0) != 0) {
         close(impl_->fd);
         impl_->fd = -1;
         return false;
     }
+    fcntl(impl_->fd, F_SETFL, fcntl(impl_->fd, F_GETFL) & ~O_NONBLOCK);
     impl_->buffer.reserve(kBufferSize);
     return true;
 }
 
-bool OutputFile::IsOpen() const { return impl_->fd >= 0; }
+bool OutputFile::IsOpen() const {
+    return impl_->fd >= 0;
+}
 
 bool OutputFile::Write(const void* data, std::size_t count) {
     if (impl_->fd < 0 || impl_->failed) {
@@ -292,8 +310,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content.data(), content.size()) &&
-              fsync(fd) == 0;
+    bool ok =
+        fchmod(fd, mode) == 0 && WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     if (ok && rename(tmpl.c_str(), native.c_str()) == 0) {
         // Make the rename itself durable.

@@ -32,12 +32,12 @@ bool MatchesMask(const char* mask, const char* name) {
     const char* starMask = nullptr;
     const char* starName = nullptr;
     while (*name != '\0') {
-        if (*mask == '?' || *mask == *name) {
-            ++mask;
-            ++name;
-        } else if (*mask == '*') {
+        if (*mask == '*') {
             starMask = mask++;
             starName = name;
+        } else if (*mask == '?' || *mask == *name) {
+            ++mask;
+            ++name;
         } else if (starMask != nullptr) {
             mask = starMask + 1;
             name = ++starName;
@@ -67,7 +67,8 @@ bool IsRegularFile(const std::string& native) {
 }  // namespace
 
 DWORD GetTempPathA(DWORD bufferLength, char* buffer) {
-    return CopyOut(ToModulePath(TempDir() + "/"), buffer, bufferLength);
+    const std::string dir = TempDir();
+    return CopyOut(ToModulePath(dir.back() == '/' ? dir : dir + "/"), buffer, bufferLength);
 }
 
 LONG SHGetFolderPathA(void* /*owner*/, int folder, void* /*token*/, DWORD /*flags*/, char* path) {
@@ -113,9 +114,22 @@ bool CreateFolder(const std::string& path) {
 }
 
 bool FolderIsTrusted(const std::string& path) {
-    const std::string native = ToNativePath(path);
+    std::string native = ToNativePath(path);
+    // "link/" would look through the link; the link itself is what is judged first.
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
     struct stat st {};
-    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (native.empty() || lstat(native.c_str(), &st) != 0) {
+        return false;
+    }
+    // A link that another user planted (in /tmp, say) would lead the program's downloads,
+    // and its clean-up at quit, into a folder of the attacker's choosing. The user's own
+    // links are followed.
+    if (S_ISLNK(st.st_mode) && st.st_uid != geteuid() && st.st_uid != 0) {
+        return false;
+    }
+    if (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return false;
     }
     if (st.st_uid != geteuid() && st.st_uid != 0) {
@@ -156,7 +170,11 @@ std::vector<std::string> ListFolder(const std::string& pattern) {
 
 int DeleteFiles(const std::string& pattern) {
     const auto cut = pattern.find_last_of('\\');
-    const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
+    const std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+    // A folder the program may not create files in is not its own: nothing there is deleted.
+    if (!FolderIsTrusted(folder.empty() ? "." : folder)) {
+        return 0;
+    }
     int deleted = 0;
     for (const std::string& name : ListFolder(pattern)) {
         if (DeleteOneFile(folder + name)) {

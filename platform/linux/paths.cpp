@@ -8,7 +8,8 @@
 namespace platform {
 
 std::string ToNativePath(const std::string& modulePath) {
-    if (modulePath.empty()) {
+    // A NUL inside the text would silently cut the path short at the system call.
+    if (modulePath.empty() || modulePath.find('\0') != std::string::npos) {
         return {};
     }
     std::string rest = modulePath;
@@ -42,6 +43,8 @@ std::string ToModulePath(const std::string& nativePath) {
     return out;
 }
 
-bool PathsAreCaseSensitive() { return true; }
+bool PathsAreCaseSensitive() {
+    return true;
+}
 
 }  // namespace platform

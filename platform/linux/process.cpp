@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,9 +69,15 @@ bool AnotherInstanceRunning() {
             dir = linux_detail::TempDir();
             name = "/VelorinMenu-" + std::to_string(geteuid()) + ".lock";
         }
-        const int fd =
-            open((dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd = open((dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
+            return false;
+        }
+        // In the shared temporary folder another user could create the file first and hold
+        // its lock, keeping the program from ever starting: only the user's own file counts.
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+            close(fd);
             return false;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
