@@ -1,8 +1,9 @@
 #include "app/settings.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "app/program_values.h"
 #include "misc/file_utils.h"
@@ -17,19 +18,32 @@ namespace {
 
 // The decimal number at the start of the text (sign, digits, fraction, exponent); 0 when
 // the text does not begin with one. Only this grammar is accepted: no hex, no "inf".
+// std::from_chars rather than strtod: the window toolkit sets the user's locale, and a
+// decimal comma there would read "3.5" as 3.
 double LeadingNumber(std::string_view s) {
     std::size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         ++i;
     }
+    const std::size_t start = i;
     std::size_t digits = 0;
+    std::size_t intDigits = 0;      // integer digits after leading zeros
+    std::size_t fractionZeros = 0;  // zeros after the point before the first other digit
+    bool seenNonZero = false;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        seenNonZero = seenNonZero || s[i] != '0';
+        intDigits += seenNonZero ? 1 : 0;
         ++i;
         ++digits;
     }
     if (i < s.size() && s[i] == '.') {
         ++i;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            if (!seenNonZero && s[i] == '0') {
+                ++fractionZeros;
+            }
+            seenNonZero = seenNonZero || s[i] != '0';
             ++i;
             ++digits;
         }
@@ -37,19 +51,34 @@ double LeadingNumber(std::string_view s) {
     if (digits == 0) {
         return 0.0;
     }
+    long long exponent = 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
+        const bool negativeExponent = j < s.size() && s[j] == '-';
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
             ++j;
         }
         if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
             while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+                exponent = MinOf(exponent * 10 + (s[j] - '0'), 1000000000LL);
                 ++j;
             }
+            exponent = negativeExponent ? -exponent : exponent;
             i = j;
         }
     }
-    return std::strtod(std::string(s.substr(0, i)).c_str(), nullptr);
+    double value = 0.0;
+    const auto error = std::from_chars(s.data() + start, s.data() + i, value).ec;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond double's range: huge when the first significant digit stands left of the
+        // point, otherwise a tiny fraction.
+        const long long place =
+            static_cast<long long>(intDigits) - static_cast<long long>(fractionZeros) + exponent;
+        value = seenNonZero && place > 0 ? HUGE_VAL : 0.0;
+    } else if (error != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
 }
 
 // Limited to the 16-bit range, then rounded with halves going to the even neighbour.
@@ -88,18 +117,19 @@ void ApplyRecord(const std::string& record) {
     } else if (key == "WinOnTop") {
         Settings.WinOnTop = flag;
     } else if (key == "SkinMode") {
-        Settings.SkinMode = Clamp<std::int16_t>(number, 0, 4);
+        Settings.SkinMode = Clamp(number, std::int16_t{0}, std::int16_t{4});
     } else if (key == "Position") {
-        const auto vertical = Clamp<std::int16_t>(static_cast<std::int16_t>(number / 16), 0, 2);
-        const auto horizontal = Clamp<std::int16_t>(
-            static_cast<std::int16_t>(static_cast<std::uint16_t>(number) & 0x0F), 0, 2);
+        const int vertical = Clamp(number / 16, 0, 2);
+        const int horizontal = Clamp(static_cast<std::uint16_t>(number) & 0x0F, 0, 2);
         Settings.Position = static_cast<std::int16_t>(16 * vertical + horizontal);
     }
 }
 
 }  // namespace
 
-void SetDefaultSettings() { Settings = SettingsRecord{}; }
+void SetDefaultSettings() {
+    Settings = SettingsRecord{};
+}
 
 void ReadSettings() {
     if (!FileExists(SettingsFile)) {
@@ -126,8 +156,8 @@ void ReadSettings() {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = text.find(',', start);
-            ApplyRecord(text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                         : comma - start));
+            ApplyRecord(
+                text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (comma == std::string::npos) {
                 break;
             }

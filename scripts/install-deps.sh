@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev libsndfile1-dev libpulse-dev fonts-liberation
   googletest libgtest-dev libbenchmark-dev
   xvfb openbox xdotool x11-utils imagemagick pulseaudio desktop-file-utils python3 openssl
+  locales
   pulseaudio-utils
 )
 
