@@ -84,6 +84,11 @@ TEST_F(SpecialFolder, MissingTemporaryFolderHasNoShortForm) {
     EXPECT_EQ(GetSpecialFolder(-1, true), "");
 }
 
+TEST_F(SpecialFolder, TemporaryFolderTooLongForTheBufferIsEmpty) {
+    setenv("TMPDIR", ("/" + std::string(300, 't')).c_str(), 1);
+    EXPECT_EQ(GetSpecialFolder(-1, false), "");
+}
+
 TEST_F(SpecialFolder, RelativeTmpdirFallsBackToTmp) {
     setenv("TMPDIR", "relative/dir", 1);
     EXPECT_EQ(GetSpecialFolder(-1, false), "\\tmp");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,6 +215,39 @@ TEST_F(FoldersTree, TemporaryFolderOwnedByAnotherUserIsNotUsed) {
     EXPECT_EQ(Sorted(platform::ListFolder(folder + "\\*.*")),
               std::vector<std::string>{"their-file"});
     EXPECT_EQ(ReadFile("tmp/VelorinMenu/their-file"), "theirs");
+}
+
+TEST_F(FoldersTree, UnwritableFolderRefusesEveryChange) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    // Root writes everywhere; another user may only read this folder.
+    WriteFile("readonly/keep.txt", "keep");
+    ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Native("readonly").c_str(), 0755), 0);
+    const std::string folder = Module("readonly");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(10);
+        }
+        platform::OutputFile out;
+        int faults = 0;
+        faults += platform::CreateFolder(folder + "\\sub") ? 1 : 0;
+        faults += out.Create(folder + "\\new.txt") ? 2 : 0;
+        faults += platform::ReplaceFileAtomically(folder + "\\keep.txt", "lost") ? 4 : 0;
+        faults += platform::DeleteFiles(folder + "\\*.*") != 0 ? 8 : 0;
+        faults += platform::ListFolder(folder + "\\*.txt").size() != 1 ? 16 : 0;
+        _exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 folder, 2 file, 4 replace, 8 delete, 16 list";
+    EXPECT_EQ(ReadFile("readonly/keep.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Native("readonly")), fs::directory_iterator()),
+              1);
 }
 
 // -------------------------------------------------- ListFolder and DeleteFiles
