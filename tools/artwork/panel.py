@@ -1,0 +1,249 @@
+"""The open panel's five skins: a cell under every control, the emblem top right, the maker's
+lettering in cross-stitch across the bottom, everything else the transparent colour."""
+
+from emblem import render as render_emblem
+from font import text_pixels, text_width
+from raster import Canvas, Shape, capsule, mix, rect, rrect, rrect_corners, smooth
+
+W, H = 289, 447
+KEY = (3, 2, 1)
+
+OLIVE = (128, 128, 0)
+OLIVE_DARK = (70, 70, 4)
+OLIVE_DEEP = (44, 44, 6)
+OLIVE_LIGHT = (178, 176, 52)
+KHAKI = (214, 208, 120)
+YELLOW = (255, 236, 64)
+YELLOW_PALE = (255, 248, 168)
+RED = (196, 32, 40)
+
+EMBLEM_X = W - 68  # the closed shape's right edge meets the panel's right edge
+
+# Controls of the open panel: (x, y, width, height).
+GRID_BUTTONS = [
+    (5, 10), (43, 10), (78, 10), (113, 10), (148, 10), (183, 10),
+    (5, 45), (43, 45), (78, 45), (113, 45), (148, 45),
+    (5, 80), (43, 80), (78, 80), (113, 80), (148, 80), (204, 80), (242, 80),
+    (5, 115), (43, 115), (78, 115), (113, 115), (148, 115), (204, 115), (242, 115),
+    (204, 150), (242, 150),
+]
+CONTROLS = ([(x, y, 32, 32) for x, y in GRID_BUTTONS] + [
+    (5, 150, 175, 32),  # contact panel
+    (2, 198, 275, 50), (2, 250, 275, 50), (2, 302, 275, 50),  # banners
+    (199, 57, 6, 6),  # update button
+    (10, 368, 118, 32),  # language list
+    (137, 368, 32, 32), (172, 368, 32, 32), (207, 368, 32, 32), (242, 368, 32, 32),
+])
+
+LETTERING_TOP = 407
+STITCH = 5
+
+
+def _cell_rect(ctl):
+    """A control's cell: one pixel around it, banners stacked closely keep their gap."""
+    x, y, w, h = ctl
+    if w == 275:
+        return (x - 1, y, x + w + 1, y + h)
+    return (x - 1, y - 1, x + w + 1, y + h + 1)
+
+
+def _radius(ctl, big, small):
+    x, y, w, h = ctl
+    if w <= 6:
+        return 2.5
+    return big if max(w, h) > 32 else small
+
+
+def _zigzag(x0, y0, x1, y1, depth=2.0):
+    """A rectangle whose edges are cut like pinking shears, a notch at every corner of the
+    control inside it and teeth of about four pixels between."""
+
+    def teeth(length):
+        span = length - 3.0
+        return span / max(1, round(span / 4.0))
+
+    px, py = teeth(x1 - x0), teeth(y1 - y0)
+
+    def tooth(s, period):
+        f = ((s - 1.5) % period) / period
+        return depth * abs(2.0 * f - 1.0)
+
+    def inside(x, y):
+        if not (x0 <= x < x1 and y0 <= y < y1):
+            return False
+        tx, ty = tooth(x - x0, px), tooth(y - y0, py)
+        return y - y0 >= tx and y1 - y >= tx and x - x0 >= ty and x1 - x >= ty
+
+    return Shape(inside, (x0, y0, x1, y1))
+
+
+def cell_shape(skin, ctl):
+    x0, y0, x1, y1 = _cell_rect(ctl)
+    if skin == 1:
+        return rrect(x0, y0, x1, y1, _radius(ctl, 9.0, 7.0))
+    if skin == 2:
+        r = _radius(ctl, 12.0, 8.0)
+        return rrect_corners(x0, y0, x1, y1, (r, 0, r, 0))
+    if skin == 4:
+        if ctl[2] <= 6:
+            return rect(x0, y0, x1, y1)
+        return _zigzag(x0, y0, x1, y1)
+    return rect(x0, y0, x1, y1)
+
+
+def _fabric(x, y, base):
+    """Aida cloth: a faint weave with a hole every third pixel."""
+    ix, iy = int(x), int(y)
+    if ix % 3 == 0 and iy % 3 == 0:
+        return mix(base, OLIVE_DEEP, 0.35)
+    if ix % 3 == 0 or iy % 3 == 0:
+        return mix(base, OLIVE_DEEP, 0.1)
+    return mix(base, YELLOW_PALE, 0.06)
+
+
+def _cell_colour(cell_box):
+    x0, y0, x1, y1 = cell_box
+
+    def colour(x, y):
+        t = ((y - y0) / max(1.0, y1 - y0)) * 0.6 + ((x - x0) / max(1.0, x1 - x0)) * 0.4
+        return _fabric(x, y, mix(OLIVE_LIGHT, OLIVE, t))
+
+    return colour
+
+
+def _draw_cell(c, shape, box):
+    """A cell: a dark rim, a light bevel at the top left, the cloth inside. Returns the
+    cell's pixels."""
+    shape = smooth(shape)
+    c.fill_hard(shape, OLIVE_DEEP)
+    inner = smooth(Shape(lambda x, y: shape.inside(x - 1, y - 1) and shape.inside(x + 1, y + 1) and
+                  shape.inside(x - 1, y + 1) and shape.inside(x + 1, y - 1), box))
+    c.fill(smooth(Shape(lambda x, y: shape.inside(x, y) and inner.inside(x + 1, y + 1) and
+                        not inner.inside(x, y), box)), KHAKI)
+    c.fill(inner, _cell_colour(box))
+    return c.mask(shape)
+
+
+def _block(c):
+    """Skin 0: one joined block of cloth, the controls' places slightly sunk, dotted
+    stitching along the gaps between them."""
+    block = smooth(rrect(0, 5, 281, 404, 10.0))
+    c.fill_hard(block, OLIVE_DEEP)
+    opaque = c.mask(block)
+    inner = smooth(rrect(1, 6, 280, 403, 9.0))
+    c.fill(inner, _cell_colour((1, 6, 280, 403)))
+    sunk = set()
+    for ctl in CONTROLS:
+        x0, y0, x1, y1 = _cell_rect(ctl)
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                sunk.add((x, y))
+                edge = x in (x0, x1 - 1) or y in (y0, y1 - 1)
+                if edge:
+                    light = x == x1 - 1 or y == y1 - 1
+                    c.set(x, y, KHAKI if light else OLIVE_DEEP)
+                else:
+                    c.set(x, y, _fabric(x, y, OLIVE))
+    # Dotted separators in the middle of every narrow gap between two cells.
+    dots = set()
+    for y in range(6, 403):
+        x = 1
+        while x < 280:
+            if (x, y) in sunk:
+                x += 1
+                continue
+            s = x
+            while x < 280 and (x, y) not in sunk:
+                x += 1
+            if 0 < x - s <= 8 and (s - 1, y) in sunk and (x, y) in sunk:
+                dots.add(((s + x - 1) // 2, y))
+    for x in range(1, 280):
+        y = 6
+        while y < 403:
+            if (x, y) in sunk:
+                y += 1
+                continue
+            s = y
+            while y < 403 and (x, y) not in sunk:
+                y += 1
+            if 0 < y - s <= 8 and (x, s - 1) in sunk and (x, y) in sunk:
+                dots.add((x, (s + y - 1) // 2))
+    for x, y in dots:
+        if (x + y) % 3 == 0:
+            c.set(x, y, YELLOW)
+        elif (x + y) % 3 == 1:
+            c.set(x, y, mix(YELLOW, OLIVE, 0.5))
+    return opaque
+
+
+def _stitch(c, sx, sy, size, thread, shadow):
+    """One cross stitch on a dark square of cloth: the under strand first, then the top."""
+    c.fill(rect(sx, sy, sx + size, sy + size), OLIVE_DEEP)
+    a = 0.8
+    b = size - 0.8
+    c.fill(capsule(sx + b, sy + a, sx + a, sy + b, size * 0.21), shadow)
+    c.fill(capsule(sx + a, sy + a, sx + b, sy + b, size * 0.21),
+           lambda x, y: mix(thread, YELLOW_PALE, max(0.0, 0.6 - ((x - sx) + (y - sy)) / size * 0.5)))
+
+
+def lettering_pixels():
+    """Stitch positions of the maker's name, in stitches from the lettering's top left."""
+    return text_pixels("Velorin", 1)
+
+
+def lettering_width():
+    return text_width("Velorin", 1) * STITCH + 3 * STITCH
+
+
+def _lettering(c):
+    """Draws the lettering; returns its pixels."""
+    opaque = set()
+    x0 = (W - lettering_width()) // 2
+    for gx, gy in lettering_pixels():
+        opaque |= {(x0 + gx * STITCH + i, LETTERING_TOP + gy * STITCH + j)
+                   for i in range(STITCH) for j in range(STITCH)}
+        _stitch(c, x0 + gx * STITCH, LETTERING_TOP + gy * STITCH, STITCH, YELLOW,
+                mix(YELLOW, OLIVE_DARK, 0.55))
+    # A small red cross after the name, sitting on its baseline.
+    cx = x0 + (text_width("Velorin", 1) + 1) * STITCH + 1
+    cy = LETTERING_TOP + 7 * STITCH - 11
+    c.fill(rect(cx, cy, cx + 11, cy + 11), OLIVE_DEEP)
+    opaque |= {(cx + i, cy + j) for i in range(11) for j in range(11)}
+    c.fill(capsule(cx + 9.6, cy + 1.4, cx + 1.4, cy + 9.6, 1.7), mix(RED, OLIVE_DEEP, 0.3))
+    c.fill(capsule(cx + 1.4, cy + 1.4, cx + 9.6, cy + 9.6, 1.7),
+           lambda x, y: mix((250, 120, 120), RED, min(1.0, abs(x - y - cx + cy) / 2.5)))
+    return opaque
+
+
+_EMBLEM = None
+
+
+def emblem():
+    """The emblem canvas and its opaque pixels, made once."""
+    global _EMBLEM
+    if _EMBLEM is None:
+        _EMBLEM = render_emblem()
+    return _EMBLEM
+
+
+def render_skin(skin):
+    c = Canvas(W, H, KEY)
+    if skin == 0:
+        opaque = _block(c)
+    else:
+        opaque = set()
+        for ctl in CONTROLS:
+            opaque |= _draw_cell(c, cell_shape(skin, ctl), _cell_rect(ctl))
+    opaque |= _lettering(c)
+    em, em_opaque = emblem()
+    c.paste(em, EMBLEM_X, 0, em_opaque)
+    opaque |= {(EMBLEM_X + x, y) for x, y in em_opaque}
+    rows = c.pixels()
+    # Soft edges must not leak past the outline: all else is exactly the transparent colour.
+    return [[rows[y][x] if (x, y) in opaque else KEY for x in range(W)] for y in range(H)]
+
+
+def render_shape():
+    em, opaque = emblem()
+    rows = em.pixels()
+    return [[rows[y][x] if (x, y) in opaque else KEY for x in range(em.w)] for y in range(em.h)]
