@@ -16,7 +16,10 @@ class SortedTextList : public TextList {
     void Select(int index) override;
 
   private:
-    std::vector<std::string> entries_;
+    void Sort() const;
+
+    mutable std::vector<std::string> entries_;
+    mutable bool unsorted_ = false;  // entries appended out of order, not yet sorted
     int selected_ = -1;
 };
 

@@ -5,10 +5,30 @@
 #include "lang/messages.h"
 #include "tests/lang/lang_fixture.h"
 
-using LangTextTest = LangTest;
+// Message 0001 with this text, these placeholders given, and the text expected.
+struct TextCase {
+    const char* text;
+    std::vector<std::string> given;
+    const char* expected;
+};
 
-// Loads one message 0001 of the given lines.
-#define LOAD_ONE(...) Load("Test", CrLf({"0001", __VA_ARGS__, "0002"}))
+class LangTextTest : public LangTest {
+  protected:
+    // A language of one message 0001 with this text.
+    void LoadOne(const std::string& text) { Load("Test", CrLf({"0001", text, "0002"})); }
+
+    template <std::size_t N>
+    void ExpectTexts(const TextCase (&cases)[N]) {
+        for (const TextCase& c : cases) {
+            LoadOne(c.text);
+            std::string g[4];
+            for (std::size_t i = 0; i < c.given.size(); ++i) {
+                g[i] = c.given[i];
+            }
+            EXPECT_EQ(LangText(1, g[0], g[1], g[2], g[3]), c.expected) << c.text;
+        }
+    }
+};
 
 TEST_F(LangTextTest, MarkerTextForMissingNumbers) {
     Load("Test", CrLf({"0001", "one", "0002"}));
@@ -20,25 +40,16 @@ TEST_F(LangTextTest, MarkerTextForMissingNumbers) {
 }
 
 TEST_F(LangTextTest, Ampersands) {
-    const struct {
-        const char* text;
-        const char* expected;
-    } cases[] = {
-        {"x&y", "xy"}, {"x&&y", "x&y"},    {"&&&", "&"}, {"Save && &Quit", "Save & Quit"},
-        {"&", ""},     {"a&&&&b", "a&&b"},
+    const TextCase cases[] = {
+        {"x&y", {}, "xy"}, {"x&&y", {}, "x&y"},
+        {"&&&", {}, "&"},  {"Save && &Quit", {}, "Save & Quit"},
+        {"&", {}, ""},     {"a&&&&b", {}, "a&&b"},
     };
-    for (const auto& c : cases) {
-        LOAD_ONE(c.text);
-        EXPECT_EQ(LangText(1), c.expected) << c.text;
-    }
+    ExpectTexts(cases);
 }
 
 TEST_F(LangTextTest, Placeholders) {
-    const struct {
-        const char* text;
-        std::vector<std::string> given;
-        const char* expected;
-    } cases[] = {
+    const TextCase cases[] = {
         {"Start %1", {"\u00ABViewer\u00BB"}, "Start \u00ABViewer\u00BB"},
         {"%1 %2 %3 %4 %1", {"a", "b", "c", "d"}, "a b c d a"},
         {"%10", {"a"}, "a0"},                // only one digit counts
@@ -50,14 +61,7 @@ TEST_F(LangTextTest, Placeholders) {
         {"%1", {"Viewer && Converter"}, "Viewer & Converter"},
         {"%5 %0 %", {"a"}, "%5 %0 %"},
     };
-    for (const auto& c : cases) {
-        LOAD_ONE(c.text);
-        std::string g[4];
-        for (std::size_t i = 0; i < c.given.size(); ++i) {
-            g[i] = c.given[i];
-        }
-        EXPECT_EQ(LangText(1, g[0], g[1], g[2], g[3]), c.expected) << c.text;
-    }
+    ExpectTexts(cases);
 }
 
 TEST_F(LangTextTest, ChoiceGroupsFollowTheNumber) {
@@ -89,17 +93,13 @@ TEST_F(LangTextTest, ChoiceGroupsFollowTheNumber) {
         {"9e-999999999999", "item"},
     };
     for (const auto& c : cases) {
-        LOAD_ONE("@1(item,items)");
+        LoadOne("@1(item,items)");
         EXPECT_EQ(LangText(1, c.value), c.expected) << c.value;
     }
 }
 
 TEST_F(LangTextTest, ChoiceGroupsInText) {
-    const struct {
-        const char* text;
-        std::vector<std::string> given;
-        const char* expected;
-    } cases[] = {
+    const TextCase cases[] = {
         {"%1 file@1(,s)", {"3"}, "3 files"},
         {"%1 file@1(,s)", {"1"}, "1 file"},
         {"mail %1 @1(one,many)", {"a@b"}, "mail a@b one"},
@@ -114,14 +114,7 @@ TEST_F(LangTextTest, ChoiceGroupsInText) {
         {"@1(@1(a,b),c)", {"5"}, "b,c)"},
         {"@1(x,y&&z)", {"5"}, "y&z"},
     };
-    for (const auto& c : cases) {
-        LOAD_ONE(c.text);
-        std::string g[4];
-        for (std::size_t i = 0; i < c.given.size(); ++i) {
-            g[i] = c.given[i];
-        }
-        EXPECT_EQ(LangText(1, g[0], g[1], g[2], g[3]), c.expected) << c.text;
-    }
+    ExpectTexts(cases);
 }
 
 TEST_F(LangTextTest, MultiLineTextKeepsItsLineFeeds) {
