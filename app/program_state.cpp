@@ -2,6 +2,7 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "digest/file_digest.h"
 #include "internet/internet.h"
 #include "lang/load_language.h"
 #include "misc/file_utils.h"
@@ -12,4 +13,5 @@ void ResetProgramState() {
     ResetMiscState();
     ResetLangState();
     ResetInternetState();
+    ResetDigestState();
 }
