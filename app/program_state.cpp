@@ -2,6 +2,7 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "catalogue/catalogue.h"
 #include "digest/file_digest.h"
 #include "internet/internet.h"
 #include "lang/load_language.h"
@@ -11,6 +12,7 @@ void ResetProgramState() {
     ResetProgramValues();
     SetDefaultSettings();
     ResetMiscState();
+    ResetCatalogueState();
     ResetLangState();
     ResetInternetState();
     ResetDigestState();

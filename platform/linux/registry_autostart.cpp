@@ -1,0 +1,396 @@
+#include "platform/linux/registry_autostart.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/linux/registry_files.h"
+#include "platform/linux/registry_utf16.h"
+#include "platform/linux/xdg_dirs.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace platform::linux_detail {
+
+namespace {
+
+constexpr std::size_t kMaxEntrySize = 1 << 20;
+// The command line exactly as it was stored, so that reading gives it back unchanged.
+constexpr std::string_view kCommandKey = "X-VelorinMenu-Command";
+
+std::string AutostartDir() {
+    return ConfigHome() + "/autostart";
+}
+
+bool IsRegularFile(const std::string& native) {
+    struct stat st {};
+    return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host program for a Windows program path: a Windows name ending in ".exe" stands for
+// the Linux executable of the same name without it, when only that one exists.
+std::string HostProgram(const std::string& modulePath) {
+    const std::string native = ToNativePath(modulePath);
+    if (native.size() > 4 && !IsRegularFile(native) &&
+        NamesEqual(std::string_view(native).substr(native.size() - 4), ".exe")) {
+        const std::string stem = native.substr(0, native.size() - 4);
+        if (IsRegularFile(stem)) {
+            return stem;
+        }
+    }
+    return native;
+}
+
+// Splits a Windows command line into its program and the argument text. A quoted program
+// ends at its quote; an unquoted one, as CreateProcess reads it, at the first blank behind
+// which an existing file is named, else it is the whole line.
+void SplitCommand(std::string_view command, std::string& program, std::string& arguments) {
+    while (!command.empty() && (command.front() == ' ' || command.front() == '\t')) {
+        command.remove_prefix(1);
+    }
+    if (!command.empty() && command.front() == '"') {
+        const std::size_t close = command.find('"', 1);
+        program = std::string(
+            command.substr(1, close == std::string_view::npos ? command.npos : close - 1));
+        arguments = close == std::string_view::npos ? "" : std::string(command.substr(close + 1));
+    } else {
+        program = std::string(command);
+        arguments.clear();
+        for (std::size_t blank = command.find(' '); blank != std::string_view::npos;
+             blank = command.find(' ', blank + 1)) {
+            const std::string candidate(command.substr(0, blank));
+            if (IsRegularFile(HostProgram(candidate))) {
+                program = candidate;
+                arguments = std::string(command.substr(blank + 1));
+                break;
+            }
+        }
+    }
+    const std::size_t first = arguments.find_first_not_of(" \t");
+    arguments = first == std::string::npos ? "" : arguments.substr(first);
+}
+
+// The arguments of a Windows command line, split as CommandLineToArgvW splits them.
+std::vector<std::string> WindowsArguments(std::string_view text) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+            ++i;
+        }
+        if (i >= text.size()) {
+            break;
+        }
+        std::string arg;
+        bool quoted = false;
+        while (i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
+            std::size_t slashes = 0;
+            while (i < text.size() && text[i] == '\\') {
+                ++slashes;
+                ++i;
+            }
+            if (i < text.size() && text[i] == '"') {
+                arg.append(slashes / 2, '\\');
+                if (slashes % 2 == 1) {
+                    arg += '"';
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+            } else {
+                arg.append(slashes, '\\');
+                if (i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
+                    arg += text[i++];
+                }
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+// An argument of an Exec line, quoted when it holds a character the desktop reserves.
+std::string ExecArgument(std::string_view arg) {
+    static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string out;
+    const bool quote = arg.empty() || arg.find_first_of(kReserved) != std::string_view::npos;
+    if (quote) {
+        out += '"';
+    }
+    for (char c : arg) {
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) {
+            out += '\\';
+        }
+        out += c;
+        if (c == '%') {
+            out += '%';
+        }
+    }
+    if (quote) {
+        out += '"';
+    }
+    return out;
+}
+
+// A value of a desktop entry in its escaped form. Control characters that the format
+// cannot hold are left out.
+std::string EscapeValue(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+                    out += c;
+                }
+        }
+    }
+    if (!out.empty() && out.front() == ' ') {
+        out.replace(0, 1, "\\s");
+    }
+    return out;
+}
+
+std::string UnescapeValue(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char e = text[++i];
+            out += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The words of an Exec value (already unescaped as a string): quotes undone, "%%" made "%"
+// and field codes such as %f dropped, with a word that held nothing else.
+std::vector<std::string> ExecWords(std::string_view exec) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < exec.size()) {
+        while (i < exec.size() && (exec[i] == ' ' || exec[i] == '\t')) {
+            ++i;
+        }
+        if (i >= exec.size()) {
+            break;
+        }
+        std::string raw;
+        const bool quoted = exec[i] == '"';
+        if (quoted) {
+            for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+                if (exec[i] == '\\' && i + 1 < exec.size()) {
+                    ++i;
+                }
+                raw += exec[i];
+            }
+            ++i;
+        } else {
+            while (i < exec.size() && exec[i] != ' ' && exec[i] != '\t') {
+                raw += exec[i++];
+            }
+        }
+        std::string word;
+        for (std::size_t k = 0; k < raw.size(); ++k) {
+            if (raw[k] == '%' && k + 1 < raw.size()) {
+                if (raw[++k] == '%') {
+                    word += '%';
+                }
+                continue;
+            }
+            word += raw[k];
+        }
+        if (quoted || !word.empty()) {
+            words.push_back(std::move(word));
+        }
+    }
+    return words;
+}
+
+std::string QuoteForWindows(const std::string& word) {
+    return word.find_first_of(" \t") == std::string::npos && !word.empty() ? word
+                                                                           : "\"" + word + "\"";
+}
+
+// Path of the entry for the value name: the exact file name, else one that matches it
+// without regard to ASCII case (value names are case-insensitive), else the exact one.
+std::string EntryPath(std::string_view name) {
+    const std::string dir = AutostartDir();
+    const std::string file = AutostartFileName(name) + ".desktop";
+    const std::string exact = dir + "/" + file;
+    struct stat st {};
+    if (lstat(exact.c_str(), &st) == 0) {
+        return exact;
+    }
+    std::string found = exact;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (NamesEqual(e->d_name, file)) {
+                found = dir + "/" + e->d_name;
+                break;
+            }
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string AutostartFileName(std::string_view valueName) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    if (valueName.empty()) {
+        return "@";  // the key's default value; "@" itself is written %40
+    }
+    std::string out;
+    for (std::size_t i = 0; i < valueName.size(); ++i) {
+        const auto c = static_cast<unsigned char>(valueName[i]);
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_' || (c == '.' && i > 0);
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string DesktopEntryFor(std::string_view name, std::string_view command,
+                            std::string_view program, std::string_view arguments) {
+    std::string exec = ExecArgument(program);
+    for (const std::string& arg : WindowsArguments(arguments)) {
+        exec += ' ';
+        exec += ExecArgument(arg);
+    }
+    std::string shown = EscapeValue(DecodeTextLine(name));
+    if (shown.empty()) {
+        shown = "(Default)";
+    }
+    std::string out = "[Desktop Entry]\nType=Application\nName=";
+    out += shown;
+    out += "\nExec=";
+    out += EscapeValue(exec);
+    out += "\n";
+    out += kCommandKey;
+    out += '=';
+    out += EscapeValue(DecodeTextLine(command));
+    out += "\n";
+    return out;
+}
+
+bool CommandOfDesktopEntry(std::string_view bytes, std::string& command) {
+    bool inGroup = false;
+    bool hidden = false;
+    bool haveStored = false;
+    std::string stored;
+    std::string exec;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (!inGroup || eq == std::string_view::npos) {
+            continue;
+        }
+        std::string_view key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ') {
+            key.remove_suffix(1);
+        }
+        std::string_view value = line.substr(eq + 1);
+        while (!value.empty() && value.front() == ' ') {
+            value.remove_prefix(1);
+        }
+        if (key == kCommandKey) {
+            stored = UnescapeValue(value);
+            haveStored = true;
+        } else if (key == "Exec") {
+            exec = UnescapeValue(value);
+        } else if (key == "Hidden") {
+            hidden = value == "true";
+        }
+    }
+    if (hidden) {
+        return false;
+    }
+    if (haveStored) {
+        command = stored;
+        return true;
+    }
+    const std::vector<std::string> words = ExecWords(exec);
+    if (words.empty()) {
+        return false;
+    }
+    command = QuoteForWindows(ToModulePath(words[0]));
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        command += ' ';
+        command += QuoteForWindows(words[k]);
+    }
+    return true;
+}
+
+LONG ReadAutostart(std::string_view name, std::string& command) {
+    std::string content;
+    if (ReadWholeFile(EntryPath(name), kMaxEntrySize, content) != WholeFile::Read ||
+        !CommandOfDesktopEntry(content, command)) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    command = DecodeTextLine(command);
+    return ERROR_SUCCESS;
+}
+
+LONG WriteAutostart(std::string_view name, std::string_view command) {
+    std::string program;
+    std::string arguments;
+    SplitCommand(command, program, arguments);
+    const std::string host = HostProgram(program);
+    if (host.empty()) {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    const std::string dir = AutostartDir();
+    if (!MakePrivateDirs(dir)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const std::string entry = DesktopEntryFor(name, command, host, arguments);
+    return ReplaceFileAtomically(ToModulePath(EntryPath(name)), entry) ? ERROR_SUCCESS
+                                                                       : ERROR_ACCESS_DENIED;
+}
+
+LONG DeleteAutostart(std::string_view name) {
+    const std::string path = EntryPath(name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    return unlink(path.c_str()) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+}  // namespace platform::linux_detail

@@ -1,0 +1,515 @@
+#include "platform/linux/registry_hive_parse.h"
+
+#include <cstdio>
+
+#include "platform/linux/registry_utf16.h"
+#include "platform/text.h"
+
+namespace platform::linux_detail {
+
+namespace {
+
+constexpr DWORD kRegSz = 1;
+constexpr DWORD kRegExpandSz = 2;
+constexpr DWORD kRegBinary = 3;
+constexpr DWORD kRegDword = 4;
+constexpr DWORD kRegMultiSz = 7;
+
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string_view Trim(std::string_view s) {
+    return TrimRight(TrimLeft(s));
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && NamesEqual(s.substr(0, prefix.size()), prefix);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// 1 to maxDigits hexadecimal digits and nothing else.
+bool ParseHexNumber(std::string_view s, std::size_t maxDigits, DWORD& out) {
+    if (s.empty() || s.size() > maxDigits) {
+        return false;
+    }
+    out = 0;
+    for (char c : s) {
+        const int d = HexDigit(c);
+        if (d < 0) {
+            return false;
+        }
+        out = (out << 4) | static_cast<DWORD>(d);
+    }
+    return true;
+}
+
+// What may follow a complete value: blanks, or a comment.
+bool OnlyTrailer(std::string_view s) {
+    s = TrimLeft(s);
+    return s.empty() || s.front() == ';';
+}
+
+// A quoted text starting at s[pos] == '"'; pos ends behind the closing quote.
+bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out) {
+    out.clear();
+    for (std::size_t i = pos + 1; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            pos = i + 1;
+            return true;
+        }
+        if (c == '\\' && i + 1 < s.size()) {
+            const char e = s[++i];
+            switch (e) {
+                case '\\':
+                case '"':
+                    out += e;
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case '0':
+                    out += '\0';
+                    break;
+                default:  // not an escape regedit knows: kept as written
+                    out += '\\';
+                    out += e;
+                    break;
+            }
+            continue;
+        }
+        out += c;
+    }
+    return false;
+}
+
+// "xx,xx,..." with an optional trailing comma.
+bool ParseHexBytes(std::string_view list, std::string& out) {
+    out.clear();
+    list = Trim(list);
+    if (list.empty()) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = list.find(',', start);
+        const std::size_t end = comma == std::string_view::npos ? list.size() : comma;
+        const std::string_view token = Trim(list.substr(start, end - start));
+        if (token.empty()) {
+            // Only a trailing comma may leave an empty place.
+            if (comma != std::string_view::npos || end != list.size()) {
+                return false;
+            }
+            break;
+        }
+        DWORD byte = 0;
+        if (!ParseHexNumber(token, 2, byte)) {
+            return false;
+        }
+        out += static_cast<char>(byte);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+class Parser {
+  public:
+    Parser(std::vector<std::string> lines, std::string_view rootName, HiveKey& root)
+        : lines_(std::move(lines)), rootName_(rootName), root_(root) {}
+
+    HiveFileKind Run() {
+        std::size_t i = 0;
+        while (i < lines_.size() && Trim(lines_[i]).empty()) {
+            ++i;
+        }
+        if (i == lines_.size()) {
+            return HiveFileKind::Empty;
+        }
+        const std::string_view header = Trim(lines_[i]);
+        if (header == kHeader4) {
+            unicode_ = false;
+        } else if (header == kHeader5) {
+            unicode_ = true;
+        } else {
+            return HiveFileKind::Foreign;
+        }
+        for (++i; i < lines_.size(); ++i) {
+            const std::string_view line = TrimLeft(lines_[i]);
+            if (line.empty() || line.front() == ';') {
+                continue;
+            }
+            if (line.front() == '[') {
+                current_ = KeyOfSection(line);
+            } else if (current_ != nullptr && (line.front() == '@' || line.front() == '"')) {
+                ParseValue(line, i);
+            }
+        }
+        return HiveFileKind::Regedit;
+    }
+
+  private:
+    HiveKey* KeyOfSection(std::string_view line) {
+        const std::size_t close = line.rfind(']');
+        if (close == std::string_view::npos) {
+            return nullptr;
+        }
+        const std::string_view inner = line.substr(1, close - 1);
+        if (inner.empty() || inner.front() == '-') {
+            return nullptr;  // a key deletion: nothing to keep
+        }
+        const std::size_t cut = inner.find('\\');
+        if (!NamesEqual(inner.substr(0, cut), rootName_)) {
+            return nullptr;
+        }
+        std::vector<std::string_view> levels;
+        std::size_t start = cut == std::string_view::npos ? inner.size() : cut + 1;
+        while (start < inner.size()) {
+            std::size_t end = inner.find('\\', start);
+            if (end == std::string_view::npos) {
+                end = inner.size();
+            }
+            if (end > start) {
+                levels.push_back(inner.substr(start, end - start));
+            }
+            start = end + 1;
+        }
+        if (levels.size() > kMaxKeyDepth) {
+            return nullptr;
+        }
+        HiveKey* key = &root_;
+        for (const std::string_view level : levels) {
+            key = &key->GetOrAddChild(level);
+        }
+        return key;
+    }
+
+    // One value line; hex data may go on over the following lines, which `i` then passes.
+    void ParseValue(std::string_view line, std::size_t& i) {
+        HiveValue value;
+        std::size_t pos = 0;
+        if (line.front() == '@') {
+            pos = 1;
+        } else if (!ParseQuoted(line, pos, value.name)) {
+            return;
+        }
+        std::string_view rest = TrimLeft(line.substr(pos));
+        if (rest.empty() || rest.front() != '=') {
+            return;
+        }
+        rest = TrimLeft(rest.substr(1));
+        if (!rest.empty() && rest.front() == '"') {
+            std::size_t p = 0;
+            std::string text;
+            if (!ParseQuoted(rest, p, text) || !OnlyTrailer(rest.substr(p))) {
+                return;
+            }
+            value.type = kRegSz;
+            value.data = Utf8ToUtf16Le(text);
+            value.data.append(2, '\0');
+        } else if (TrimRight(rest) == "-") {
+            current_->RemoveValue(value.name);
+            return;
+        } else if (StartsWithNoCase(rest, "dword:")) {
+            DWORD number = 0;
+            std::string_view digits = rest.substr(6);
+            const std::size_t end = digits.find(';');
+            if (!ParseHexNumber(Trim(digits.substr(0, end)), 8, number)) {
+                return;
+            }
+            value.type = kRegDword;
+            for (int k = 0; k < 4; ++k) {
+                value.data += static_cast<char>((number >> (8 * k)) & 0xFF);
+            }
+        } else if (StartsWithNoCase(rest, "hex")) {
+            if (!ParseHex(rest.substr(3), i, value)) {
+                return;
+            }
+        } else {
+            return;
+        }
+        current_->SetValue(std::move(value));
+    }
+
+    bool ParseHex(std::string_view rest, std::size_t& i, HiveValue& value) {
+        value.type = kRegBinary;
+        if (!rest.empty() && rest.front() == '(') {
+            const std::size_t close = rest.find(')');
+            if (close == std::string_view::npos ||
+                !ParseHexNumber(rest.substr(1, close - 1), 8, value.type)) {
+                return false;
+            }
+            rest = rest.substr(close + 1);
+        }
+        if (rest.empty() || rest.front() != ':') {
+            return false;
+        }
+        std::string list(TrimRight(rest.substr(1)));
+        while (!list.empty() && list.back() == '\\') {
+            list.pop_back();
+            if (i + 1 >= lines_.size()) {
+                break;
+            }
+            list += TrimRight(TrimLeft(lines_[++i]));
+        }
+        if (!ParseHexBytes(list, value.data)) {
+            return false;
+        }
+        const bool isText =
+            value.type == kRegSz || value.type == kRegExpandSz || value.type == kRegMultiSz;
+        if (isText && !unicode_) {
+            // REGEDIT4 keeps these in the ANSI code page.
+            value.data = Utf8ToUtf16Le(value.data);
+        }
+        return true;
+    }
+
+    std::vector<std::string> lines_;
+    std::string_view rootName_;
+    HiveKey& root_;
+    HiveKey* current_ = nullptr;
+    bool unicode_ = true;
+};
+
+std::vector<std::string> SplitLines(std::string_view text, bool decode) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(decode ? DecodeTextLine(line) : std::string(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                out += c;
+        }
+    }
+    out += '"';
+}
+
+// A REG_SZ that reads back the same from its quoted form: one final NUL, no control
+// characters, well-formed UTF-16.
+bool QuotableText(const HiveValue& v, std::string& text) {
+    const std::string& d = v.data;
+    if (v.type != kRegSz || d.size() < 2 || d.size() % 2 != 0 || d[d.size() - 1] != 0 ||
+        d[d.size() - 2] != 0 || !IsValidUtf16Le(d)) {
+        return false;
+    }
+    text = Utf16LeToUtf8(std::string_view(d).substr(0, d.size() - 2));
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendHexList(std::string& out, std::string_view data, std::size_t column) {
+    static const char kDigits[] = "0123456789abcdef";
+    for (std::size_t k = 0; k < data.size(); ++k) {
+        const std::size_t width = k + 1 < data.size() ? 3 : 2;
+        if (column + width > 77 && k > 0) {
+            out += "\\\r\n  ";
+            column = 2;
+        }
+        const auto b = static_cast<unsigned char>(data[k]);
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+        if (k + 1 < data.size()) {
+            out += ',';
+        }
+        column += width;
+    }
+}
+
+void AppendValue(std::string& out, const HiveValue& v) {
+    const std::size_t lineStart = out.size();
+    if (v.name.empty()) {
+        out += '@';
+    } else {
+        AppendEscaped(out, v.name);
+    }
+    out += '=';
+    std::string text;
+    if (QuotableText(v, text)) {
+        AppendEscaped(out, text);
+    } else if (v.type == kRegDword && v.data.size() == 4) {
+        DWORD n = 0;
+        for (int k = 3; k >= 0; --k) {
+            n = (n << 8) | static_cast<unsigned char>(v.data[k]);
+        }
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "dword:%08x", n);
+        out += buf;
+    } else {
+        if (v.type == kRegBinary) {
+            out += "hex:";
+        } else {
+            char buf[24];
+            std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+            out += buf;
+        }
+        AppendHexList(out, v.data, out.size() - lineStart);
+    }
+    out += "\r\n";
+}
+
+void AppendKey(std::string& out, const HiveKey& key, const std::string& path, bool isRoot) {
+    // The root key's section is only written when it holds values, as regedit does.
+    if (!isRoot || !key.Values().empty()) {
+        out += "\r\n[";
+        out += path;
+        out += "]\r\n";
+        for (const HiveValue& v : key.Values()) {
+            AppendValue(out, v);
+        }
+    }
+    for (const auto& child : key.Children()) {
+        AppendKey(out, *child, path + "\\" + child->Name(), false);
+    }
+}
+
+}  // namespace
+
+HiveKey* HiveKey::FindChild(std::string_view name) const {
+    const auto it = childIndex_.find(FoldName(name));
+    return it == childIndex_.end() ? nullptr : it->second;
+}
+
+HiveKey& HiveKey::GetOrAddChild(std::string_view name) {
+    if (HiveKey* found = FindChild(name)) {
+        return *found;
+    }
+    children_.push_back(std::make_unique<HiveKey>(std::string(name)));
+    HiveKey* added = children_.back().get();
+    childIndex_.emplace(FoldName(name), added);
+    return *added;
+}
+
+const HiveValue* HiveKey::FindValue(std::string_view name) const {
+    const auto it = valueIndex_.find(FoldName(name));
+    return it == valueIndex_.end() ? nullptr : &values_[it->second];
+}
+
+void HiveKey::SetValue(HiveValue value) {
+    const auto it = valueIndex_.find(FoldName(value.name));
+    if (it != valueIndex_.end()) {
+        // The name keeps the spelling it was created with.
+        values_[it->second].type = value.type;
+        values_[it->second].data = std::move(value.data);
+        return;
+    }
+    valueIndex_.emplace(FoldName(value.name), values_.size());
+    values_.push_back(std::move(value));
+}
+
+bool HiveKey::RemoveValue(std::string_view name) {
+    const auto it = valueIndex_.find(FoldName(name));
+    if (it == valueIndex_.end()) {
+        return false;
+    }
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    valueIndex_.clear();
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+        valueIndex_.emplace(FoldName(values_[k].name), k);
+    }
+    return true;
+}
+
+HiveKey* HiveKey::Find(const std::vector<std::string>& path) {
+    HiveKey* key = this;
+    for (const std::string& level : path) {
+        key = key->FindChild(level);
+        if (key == nullptr) {
+            return nullptr;
+        }
+    }
+    return key;
+}
+
+HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root) {
+    std::vector<std::string> lines;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        lines = SplitLines(Utf16LeToUtf8(bytes.substr(2)), false);
+    } else {
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+            bytes.remove_prefix(3);
+        }
+        lines = SplitLines(bytes, true);
+    }
+    return Parser(std::move(lines), rootName, root).Run();
+}
+
+std::string WriteHive(const HiveKey& root, std::string_view rootName) {
+    std::string out(kHeader5);
+    out += "\r\n";
+    AppendKey(out, root, std::string(rootName), true);
+    out += "\r\n";
+    return out;
+}
+
+}  // namespace platform::linux_detail

@@ -1,0 +1,68 @@
+// A registry hive in the regedit export text format: the parser and the writer, working on
+// bytes only so that they can be fed anything (the fuzz targets call them directly).
+// Internal to the Linux layer.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace platform::linux_detail {
+
+// Deeper keys are left out: the registry itself allows no more levels.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
+struct HiveValue {
+    std::string name;  // UTF-8; empty for the key's default value
+    DWORD type = 0;
+    // The bytes as the registry keeps them: texts of the string types in UTF-16LE.
+    std::string data;
+};
+
+class HiveKey {
+  public:
+    explicit HiveKey(std::string name = {}) : name_(std::move(name)) {}
+
+    const std::string& Name() const { return name_; }
+
+    // Sub-keys and values are found by name without regard to ASCII case.
+    HiveKey* FindChild(std::string_view name) const;
+    HiveKey& GetOrAddChild(std::string_view name);
+    const std::vector<std::unique_ptr<HiveKey>>& Children() const { return children_; }
+
+    const HiveValue* FindValue(std::string_view name) const;
+    // Replaces the value of that name, or adds it at the end.
+    void SetValue(HiveValue value);
+    bool RemoveValue(std::string_view name);
+    const std::vector<HiveValue>& Values() const { return values_; }
+
+    // The key at the end of the path below this one; null when a level is missing.
+    HiveKey* Find(const std::vector<std::string>& path);
+
+  private:
+    std::string name_;
+    std::vector<HiveValue> values_;
+    std::vector<std::unique_ptr<HiveKey>> children_;
+    std::unordered_map<std::string, HiveKey*> childIndex_;
+    std::unordered_map<std::string, std::size_t> valueIndex_;
+};
+
+enum class HiveFileKind {
+    Empty,    // nothing but blanks: a hive without keys
+    Regedit,  // a "REGEDIT4" or "Windows Registry Editor Version 5.00" file
+    Foreign,  // anything else: read as empty, and never written over
+};
+
+// Reads a hive file's bytes (UTF-8, Windows-1252 lines, or UTF-16LE with its byte-order mark)
+// into `root`, which stands for the root key named `rootName` ("HKEY_CURRENT_USER"). Sections
+// of other roots, key deletions, value deletions and lines that cannot be read are passed over.
+HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root);
+
+// The hive as a "Windows Registry Editor Version 5.00" file in UTF-8 with CR LF line ends;
+// values of every type come out with their bytes unchanged.
+std::string WriteHive(const HiveKey& root, std::string_view rootName);
+
+}  // namespace platform::linux_detail

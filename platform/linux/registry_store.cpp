@@ -1,0 +1,425 @@
+// The registry calls over hive files: every call reads the hive afresh, and every change
+// rewrites it whole by atomic replace under a lock, so that neither a crash nor a second
+// process can lose a hive.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/file_io.h"
+#include "platform/linux/registry_autostart.h"
+#include "platform/linux/registry_files.h"
+#include "platform/linux/registry_hive_parse.h"
+#include "platform/linux/registry_utf16.h"
+#include "platform/linux/xdg_dirs.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+using linux_detail::HiveFileKind;
+using linux_detail::HiveKey;
+using linux_detail::HiveValue;
+using linux_detail::NamesEqual;
+
+// A hive larger than this is not read (and so never written over).
+constexpr std::size_t kMaxHiveSize = 64u << 20;
+
+struct Root {
+    std::uint32_t number;
+    const char* fileName;  // also the root's name inside the file
+};
+
+constexpr std::array<Root, 6> kRoots = {{
+    {0x80000000u, "HKEY_CLASSES_ROOT"},
+    {0x80000001u, "HKEY_CURRENT_USER"},
+    {0x80000002u, "HKEY_LOCAL_MACHINE"},
+    {0x80000003u, "HKEY_USERS"},
+    {0x80000005u, "HKEY_CURRENT_CONFIG"},
+    {0x80000006u, "HKEY_DYN_DATA"},
+}};
+
+constexpr std::array<std::string_view, 5> kRunPath = {"SOFTWARE", "Microsoft", "Windows",
+                                                      "CurrentVersion", "Run"};
+
+// What a handle stands for.
+struct KeyRef {
+    const Root* root = nullptr;
+    std::vector<std::string> path;
+    REGSAM access = 0;
+    bool predefined = false;
+};
+
+struct OpenKey {
+    KeyRef ref;
+};
+
+std::mutex& HandleMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_set<OpenKey*>& Handles() {
+    static std::unordered_set<OpenKey*> handles;
+    return handles;
+}
+
+LONG Resolve(HKEY key, KeyRef& out) {
+    for (const Root& r : kRoots) {
+        if (key == PredefinedKey(r.number)) {
+            out = KeyRef{&r, {}, KEY_ALL_ACCESS, true};
+            return ERROR_SUCCESS;
+        }
+    }
+    const std::lock_guard<std::mutex> lock(HandleMutex());
+    auto* open = reinterpret_cast<OpenKey*>(key);
+    if (key == nullptr || Handles().count(open) == 0) {
+        return ERROR_INVALID_HANDLE;
+    }
+    out = open->ref;
+    return ERROR_SUCCESS;
+}
+
+// As Resolve, for a call that needs the given right on the handle.
+LONG ResolveFor(HKEY key, REGSAM needed, KeyRef& out) {
+    const LONG s = Resolve(key, out);
+    if (s != ERROR_SUCCESS) {
+        return s;
+    }
+    return (out.access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+HKEY NewHandle(KeyRef ref) {
+    auto* open = new OpenKey{std::move(ref)};
+    open->ref.predefined = false;
+    const std::lock_guard<std::mutex> lock(HandleMutex());
+    Handles().insert(open);
+    return reinterpret_cast<HKEY>(open);
+}
+
+// The levels of a sub-key path. Key names hold no control characters: a hive file could not
+// keep them.
+bool SplitSubKey(const char* subKey, std::vector<std::string>& levels) {
+    if (subKey == nullptr) {
+        return true;
+    }
+    std::string_view rest(subKey);
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find('\\');
+        const std::string_view level = rest.substr(0, cut);
+        for (char c : level) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return false;
+            }
+        }
+        if (!level.empty()) {
+            levels.emplace_back(level);
+        }
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(cut + 1);
+    }
+    return levels.size() <= linux_detail::kMaxKeyDepth;
+}
+
+bool IsRunKeyOrAbove(const KeyRef& ref) {
+    if (ref.root->number != 0x80000001u || ref.path.size() > kRunPath.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < ref.path.size(); ++k) {
+        if (!NamesEqual(ref.path[k], kRunPath[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsRunKey(const KeyRef& ref) {
+    return ref.path.size() == kRunPath.size() && IsRunKeyOrAbove(ref);
+}
+
+bool IsTextType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+std::string HiveFolder() {
+    return linux_detail::DataHome() + "/VelorinMenu/registry";
+}
+
+std::string HivePath(const Root& root) {
+    return HiveFolder() + "/" + root.fileName + ".reg";
+}
+
+struct Hive {
+    HiveKey root;
+    // False when the file exists but could not be read, or is not a hive: it is then read
+    // as empty and never replaced, so that nothing in it is lost.
+    bool writable = true;
+};
+
+void LoadHive(const Root& root, Hive& hive) {
+    std::string bytes;
+    switch (linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes)) {
+        case linux_detail::WholeFile::Missing:
+            hive.writable = true;
+            return;
+        case linux_detail::WholeFile::Unreadable:
+            hive.writable = false;
+            return;
+        case linux_detail::WholeFile::Read:
+            break;
+    }
+    hive.writable =
+        linux_detail::ParseHive(bytes, root.fileName, hive.root) != HiveFileKind::Foreign;
+}
+
+LONG SaveHive(const Root& root, const Hive& hive) {
+    if (!hive.writable) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const std::string text = linux_detail::WriteHive(hive.root, root.fileName);
+    return ReplaceFileAtomically(ToModulePath(HivePath(root)), text) ? ERROR_SUCCESS
+                                                                     : ERROR_ACCESS_DENIED;
+}
+
+// Holds the registry folder's lock for one read-modify-write, against other processes.
+class HiveLock {
+  public:
+    HiveLock() {
+        const std::string folder = HiveFolder();
+        if (linux_detail::MakePrivateDirs(folder)) {
+            fd_ =
+                open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd_ >= 0) {
+                while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+                }
+            }
+        }
+    }
+    ~HiveLock() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+// The key a handle stands for, in a freshly read hive; null when it has gone since the
+// handle was opened. Keys on the way to the Run key always exist, as on Windows.
+HiveKey* FindKey(const KeyRef& ref, Hive& hive, bool createRunKey) {
+    HiveKey* key = hive.root.Find(ref.path);
+    if (key == nullptr && createRunKey && IsRunKeyOrAbove(ref)) {
+        key = &hive.root;
+        for (const std::string& level : ref.path) {
+            key = &key->GetOrAddChild(level);
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM samDesired,
+                   HKEY* result) {
+    if (result == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    *result = nullptr;
+    KeyRef ref;
+    if (const LONG s = Resolve(key, ref); s != ERROR_SUCCESS) {
+        return s;
+    }
+    if (!SplitSubKey(subKey, ref.path)) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    Hive hive;
+    LoadHive(*ref.root, hive);
+    if (hive.root.Find(ref.path) == nullptr && !IsRunKeyOrAbove(ref)) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    ref.access = samDesired;
+    *result = NewHandle(std::move(ref));
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* /*className*/,
+                     DWORD /*options*/, REGSAM samDesired, const void* /*securityAttributes*/,
+                     HKEY* result, DWORD* disposition) {
+    if (result == nullptr || reserved != 0) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    *result = nullptr;
+    KeyRef ref;
+    if (const LONG s = Resolve(key, ref); s != ERROR_SUCCESS) {
+        return s;
+    }
+    const KeyRef base = ref;
+    if (!SplitSubKey(subKey, ref.path)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    bool created = false;
+    {
+        HiveLock lock;
+        Hive hive;
+        LoadHive(*ref.root, hive);
+        if (!base.predefined && FindKey(base, hive, false) == nullptr && !IsRunKeyOrAbove(base)) {
+            return ERROR_KEY_DELETED;
+        }
+        if (hive.root.Find(ref.path) == nullptr && !IsRunKeyOrAbove(ref)) {
+            if ((base.access & KEY_CREATE_SUB_KEY) == 0) {
+                return ERROR_ACCESS_DENIED;
+            }
+            HiveKey* k = &hive.root;
+            for (const std::string& level : ref.path) {
+                k = &k->GetOrAddChild(level);
+            }
+            if (const LONG s = SaveHive(*ref.root, hive); s != ERROR_SUCCESS) {
+                return s;
+            }
+            created = true;
+        }
+    }
+    if (disposition != nullptr) {
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    }
+    ref.access = samDesired;
+    *result = NewHandle(std::move(ref));
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* dataSize) {
+    if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    KeyRef ref;
+    if (const LONG s = ResolveFor(key, KEY_QUERY_VALUE, ref); s != ERROR_SUCCESS) {
+        return s;
+    }
+    const std::string name = valueName == nullptr ? "" : valueName;
+    DWORD foundType = REG_SZ;
+    std::string bytes;
+    std::string command;
+    if (IsRunKey(ref) && linux_detail::ReadAutostart(name, command) == ERROR_SUCCESS) {
+        bytes = command + '\0';
+    } else {
+        Hive hive;
+        LoadHive(*ref.root, hive);
+        const HiveKey* k = FindKey(ref, hive, false);
+        if (k == nullptr) {
+            return IsRunKeyOrAbove(ref) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        }
+        const HiveValue* v = k->FindValue(name);
+        if (v == nullptr) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        foundType = v->type;
+        bytes = IsTextType(v->type) ? linux_detail::Utf16LeToUtf8(v->data) : v->data;
+    }
+    if (type != nullptr) {
+        *type = foundType;
+    }
+    if (dataSize != nullptr) {
+        const auto needed = static_cast<DWORD>(bytes.size());
+        if (data != nullptr) {
+            if (*dataSize < needed) {
+                *dataSize = needed;
+                return ERROR_MORE_DATA;
+            }
+            std::memcpy(data, bytes.data(), bytes.size());
+        }
+        *dataSize = needed;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type,
+                    const BYTE* data, DWORD dataSize) {
+    if (data == nullptr && dataSize != 0) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    KeyRef ref;
+    if (const LONG s = ResolveFor(key, KEY_SET_VALUE, ref); s != ERROR_SUCCESS) {
+        return s;
+    }
+    const std::string name = valueName == nullptr ? "" : valueName;
+    const std::string raw =
+        dataSize == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data), dataSize);
+    if (IsRunKey(ref) && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        return linux_detail::WriteAutostart(name, DecodeTextLine(raw.substr(0, raw.find('\0'))));
+    }
+    HiveValue value{name, type, IsTextType(type) ? linux_detail::Utf8ToUtf16Le(raw) : raw};
+    HiveLock lock;
+    Hive hive;
+    LoadHive(*ref.root, hive);
+    HiveKey* k = FindKey(ref, hive, true);
+    if (k == nullptr) {
+        return ERROR_KEY_DELETED;
+    }
+    k->SetValue(std::move(value));
+    return SaveHive(*ref.root, hive);
+}
+
+LONG RegDeleteValueA(HKEY key, const char* valueName) {
+    KeyRef ref;
+    if (const LONG s = ResolveFor(key, KEY_SET_VALUE, ref); s != ERROR_SUCCESS) {
+        return s;
+    }
+    const std::string name = valueName == nullptr ? "" : valueName;
+    bool removed = false;
+    if (IsRunKey(ref)) {
+        const LONG s = linux_detail::DeleteAutostart(name);
+        if (s != ERROR_SUCCESS && s != ERROR_FILE_NOT_FOUND) {
+            return s;
+        }
+        removed = s == ERROR_SUCCESS;
+    }
+    HiveLock lock;
+    Hive hive;
+    LoadHive(*ref.root, hive);
+    HiveKey* k = FindKey(ref, hive, false);
+    if (k == nullptr) {
+        return removed || IsRunKeyOrAbove(ref) ? (removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND)
+                                               : ERROR_KEY_DELETED;
+    }
+    if (k->RemoveValue(name)) {
+        if (const LONG s = SaveHive(*ref.root, hive); s != ERROR_SUCCESS) {
+            return s;
+        }
+        removed = true;
+    }
+    return removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegCloseKey(HKEY key) {
+    for (const Root& r : kRoots) {
+        if (key == PredefinedKey(r.number)) {
+            return ERROR_SUCCESS;
+        }
+    }
+    auto* open = reinterpret_cast<OpenKey*>(key);
+    {
+        const std::lock_guard<std::mutex> lock(HandleMutex());
+        if (key == nullptr || Handles().erase(open) == 0) {
+            return ERROR_INVALID_HANDLE;
+        }
+    }
+    delete open;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace platform

@@ -1,0 +1,323 @@
+// Program detection against hive files and executables that each test writes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/program_buttons.h"
+#include "tests/registry/hive_text.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+constexpr const char* kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr const char* kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const char* kProducts = "Software\\M&R Technologies, Inc.\\Products\\";
+
+// How a test writes a folder value.
+enum class Form { Plain, TrailingBackslash, Quoted, QuotedTrailingBackslash };
+
+class Catalogue : public TempTreeTest {
+  protected:
+    // A value under HKLM (or HKCU) that the hives will hold.
+    void Set(const std::string& root, const std::string& key, const std::string& name,
+             const std::string& value) {
+        (root == "HKCU" ? cu_ : lm_).Key(key).Text(name, value);
+    }
+    // The folder p/<dir> in the given form, its executables written.
+    std::string Folder(const std::string& dir, Form form,
+                       std::initializer_list<const char*> executables) {
+        for (const char* exe : executables) {
+            WriteFile("p/" + dir + "/" + exe, "MZ");
+        }
+        MakeDirs("p/" + dir);
+        std::string folder = Module("p/" + dir);
+        if (form == Form::TrailingBackslash || form == Form::QuotedTrailingBackslash) {
+            folder += "\\";
+        }
+        if (form == Form::Quoted || form == Form::QuotedTrailingBackslash) {
+            folder = "\"" + folder + "\"";
+        }
+        return folder;
+    }
+    // Where an executable of Folder() lies, as detection should report it.
+    std::string PathIn(const std::string& dir, const std::string& exe) {
+        return Module("p/" + dir) + "\\" + exe;
+    }
+    std::string Executable(const std::string& rel) {
+        WriteFile("p/" + rel, "MZ");
+        return Module("p/" + rel);
+    }
+    void Detect(std::initializer_list<std::int16_t> entries = {}) {
+        WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), lm_.Str());
+        WriteFile(HiveFile("HKEY_CURRENT_USER"), cu_.Str());
+        if (entries.size() == 0) {
+            for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+                DetectProgram(n);
+            }
+        }
+        for (std::int16_t n : entries) {
+            DetectProgram(n);
+        }
+    }
+
+    HiveText lm_{"HKEY_LOCAL_MACHINE"};
+    HiveText cu_{"HKEY_CURRENT_USER"};
+};
+
+const char* const kNames[ProgramCount + 1] = {
+    "",
+    "Velorin Viewer && Converter",
+    "Velorin Floss Converter",
+    "Velorin Calculator",
+    "Velorin Pic",
+    "PCStitch 7",
+    "PCStitch 8",
+    "PCStitch 9",
+    "WinStitch",
+    "WinStitch 2009 Symbol Editor",
+    "PCStitch Pattern Viewer",
+    "Easy Cross",
+    "Turbo Cross",
+    "Cross Stitch Professional",
+    "Embird",
+    "SewWhat-Pro",
+    "BuzzEdit",
+    "WinStitch 2009 Thread Editor",
+};
+
+}  // namespace
+
+TEST_F(Catalogue, NothingInstalledLeavesEveryPathEmpty) {
+    Detect();
+    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+        EXPECT_EQ(ProgramEntry[n].Name, kNames[n]) << n;
+        EXPECT_EQ(ProgramEntry[n].Path, "") << n;
+    }
+}
+
+TEST_F(Catalogue, EveryRowIsFoundFromItsOwnRegistryEntry) {
+    struct Row {
+        std::int16_t n;
+        const char* root;
+        std::string key;
+        const char* name;
+        const char* exe;  // null: the value is the full path
+        Form form;
+    };
+    const Row rows[] = {
+        {1, "HKLM", std::string(kAppPaths) + "Velorin.exe", "", nullptr, Form::Plain},
+        {2, "HKLM", std::string(kAppPaths) + "VelorinFloss.exe", "", nullptr, Form::Plain},
+        {3, "HKLM", std::string(kAppPaths) + "VelorinCalc.exe", "", nullptr, Form::Plain},
+        {4, "HKLM", std::string(kAppPaths) + "VelorinPic.exe", "", nullptr, Form::Plain},
+        {5, "HKLM", std::string(kProducts) + "207", "TargetDir", "PCStitch7.exe", Form::Plain},
+        {6, "HKLM", std::string(kProducts) + "208", "TargetDir", "PCStitch Pro.exe",
+         Form::TrailingBackslash},
+        {7, "HKLM", std::string(kUninstall) + "{DB32A38E-4D83-49F9-9E69-4D0929C5F175}",
+         "InstallLocation", "PCStitch 9.exe", Form::Quoted},
+        {8, "HKLM", "Software\\Ursa Software\\WinStitch", "Appdir", "WinStitch.exe",
+         Form::QuotedTrailingBackslash},
+        {9, "HKLM", "Software\\Ursa Software\\WinStitch2009", "Appdir", "SymbolEditor.exe",
+         Form::Plain},
+        {10, "HKLM", std::string(kProducts) + "9006", "TargetDir", "PatternViewer.exe",
+         Form::TrailingBackslash},
+        {11, "HKLM", std::string(kAppPaths) + "easyc.exe", "", nullptr, Form::Plain},
+        {12, "HKLM", std::string(kAppPaths) + "turboc.exe", "", nullptr, Form::Plain},
+        {13, "HKLM", std::string(kUninstall) + "Cross Stitch Professional Platinum_is1",
+         "InstallLocation", "Xstitch.exe", Form::Quoted},
+        {14, "HKLM", std::string(kUninstall) + "Embird 2010", "InstallLocation", "EMBIRD.EXE",
+         Form::QuotedTrailingBackslash},
+        {15, "HKCU", "Software\\S & S Computing\\SewWhat-Pro\\Path", "Startup", "SewWhat-Pro.exe",
+         Form::TrailingBackslash},
+        {16, "HKLM", std::string(kAppPaths) + "BuzzEdit.exe", "", nullptr, Form::Plain},
+        {17, "HKLM", "Software\\Ursa Software\\WinStitch2009", "threads", "Threaditor.exe",
+         Form::Plain},
+    };
+    std::string expected[ProgramCount + 1];
+    for (const Row& r : rows) {
+        const std::string dir = "row" + std::to_string(r.n);
+        if (r.exe == nullptr) {
+            expected[r.n] = Executable(dir + "/prog " + std::to_string(r.n) + ".exe");
+            Set(r.root, r.key, r.name, expected[r.n]);
+        } else {
+            // Row 9's and 17's folders differ, yet share the key.
+            Set(r.root, r.key, r.name, Folder(dir, r.form, {r.exe}));
+            expected[r.n] = PathIn(dir, r.exe);
+        }
+    }
+    Detect();
+    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+        EXPECT_EQ(ProgramEntry[n].Name, kNames[n]) << n;
+        EXPECT_EQ(ProgramEntry[n].Path, expected[n]) << n;
+    }
+}
+
+// Rows 5, 7, 8 and 14 fall back to another key only when the first value is empty or missing.
+TEST_F(Catalogue, FallbacksAreTakenOnlyOnEmptyValues) {
+    struct Fallback {
+        std::int16_t n;
+        std::string firstKey;
+        const char* firstName;
+        const char* firstExe;
+        std::string fallbackKey;
+        const char* fallbackName;
+        const char* fallbackExe;
+    };
+    const Fallback rows[] = {
+        {5, std::string(kProducts) + "207", "TargetDir", "PCStitch7.exe",
+         std::string(kProducts) + "5007", "TargetDir", "PCSLite.exe"},
+        {7, std::string(kUninstall) + "{DB32A38E-4D83-49F9-9E69-4D0929C5F175}", "InstallLocation",
+         "PCStitch 9.exe", std::string(kProducts) + "209", "TargetDir", "PCStitch Pro.exe"},
+        {8, "Software\\Ursa Software\\WinStitch", "Appdir", "WinStitch.exe",
+         "Software\\Ursa Software\\WinStitch2009", "Appdir", "WinStitch2009.exe"},
+        {14, std::string(kUninstall) + "Embird 2010", "InstallLocation", "EMBIRD.EXE",
+         std::string(kUninstall) + "Embird 2008", "InstallLocation", "EMBIRD.EXE"},
+    };
+    enum class First { Missing, Empty, NamesFolderWithoutExe };
+    for (const Fallback& r : rows) {
+        for (First first : {First::Missing, First::Empty, First::NamesFolderWithoutExe}) {
+            SCOPED_TRACE(testing::Message() << "row " << r.n << " case " << int(first));
+            lm_ = HiveText("HKEY_LOCAL_MACHINE");
+            ResetCatalogueState();
+            if (first == First::Empty) {
+                Set("HKLM", r.firstKey, r.firstName, "");
+            } else if (first == First::NamesFolderWithoutExe) {
+                // A folder without its executable (even one holding the fallback's, where
+                // that is another name) settles the candidate.
+                const std::string dir = "first" + std::to_string(r.n);
+                Set("HKLM", r.firstKey, r.firstName,
+                    std::string(r.fallbackExe) == r.firstExe
+                        ? Folder(dir, Form::Plain, {})
+                        : Folder(dir, Form::Plain, {r.fallbackExe}));
+            }
+            const std::string dir = "fallback" + std::to_string(r.n);
+            Set("HKLM", r.fallbackKey, r.fallbackName,
+                Folder(dir, Form::QuotedTrailingBackslash, {r.fallbackExe}));
+            Detect({r.n});
+            EXPECT_EQ(ProgramEntry[r.n].Path,
+                      first == First::NamesFolderWithoutExe ? "" : PathIn(dir, r.fallbackExe));
+        }
+    }
+    // A row without a fallback stays not installed on an empty value.
+    lm_ = HiveText("HKEY_LOCAL_MACHINE");
+    Set("HKLM", std::string(kProducts) + "208", "TargetDir", "");
+    Detect({6});
+    EXPECT_EQ(ProgramEntry[6].Path, "");
+    EXPECT_EQ(ProgramEntry[6].Name, "PCStitch 8");
+}
+
+TEST_F(Catalogue, SewWhatProChoosesBetweenItsTwoExecutables) {
+    const struct {
+        std::initializer_list<const char*> present;
+        const char* found;  // null: not installed
+    } cases[] = {
+        {{"SewWhat-Pro.exe"}, "SewWhat-Pro.exe"},
+        {{"SewWhat-ProXP.exe"}, "SewWhat-ProXP.exe"},
+        {{"SewWhat-Pro.exe", "SewWhat-ProXP.exe"}, "SewWhat-Pro.exe"},
+        {{}, nullptr},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(i);
+        const std::string dir = "sew" + std::to_string(i++);
+        cu_ = HiveText("HKEY_CURRENT_USER");
+        Set("HKCU", "Software\\S & S Computing\\SewWhat-Pro\\Path", "Startup",
+            Folder(dir, Form::Plain, c.present));
+        Detect({15});
+        EXPECT_EQ(ProgramEntry[15].Path, c.found == nullptr ? "" : PathIn(dir, c.found));
+    }
+    // Under HKLM the same key means nothing.
+    cu_ = HiveText("HKEY_CURRENT_USER");
+    Set("HKLM", "Software\\S & S Computing\\SewWhat-Pro\\Path", "Startup",
+        Folder("sewlm", Form::Plain, {"SewWhat-Pro.exe"}));
+    Detect({15});
+    EXPECT_EQ(ProgramEntry[15].Path, "");
+}
+
+TEST_F(Catalogue, FullPathValuesAreUsedUnchanged) {
+    const std::string exe = Executable("full/Velorin.exe");
+    const struct {
+        std::string value;
+        std::string path;
+    } cases[] = {
+        {exe, exe},
+        {"\"" + exe + "\"", ""},  // quotes are not removed
+        {exe + " /arg", ""},      // nor are arguments
+        {Module("p/full/Missing.exe"), ""},
+        {Module("p/full"), ""},  // a folder is no executable
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        lm_ = HiveText("HKEY_LOCAL_MACHINE");
+        Set("HKLM", std::string(kAppPaths) + "Velorin.exe", "", c.value);
+        Detect({1});
+        EXPECT_EQ(ProgramEntry[1].Path, c.path);
+    }
+}
+
+TEST_F(Catalogue, OneWinStitch2009InstallationServesThreeRowsEachOnItsOwn) {
+    const std::string folder =
+        Folder("ws", Form::Plain, {"WinStitch2009.exe", "SymbolEditor.exe", "Threaditor.exe"});
+    Set("HKLM", "Software\\Ursa Software\\WinStitch2009", "Appdir", folder);
+    Set("HKLM", "Software\\Ursa Software\\WinStitch2009", "threads", folder);
+    Detect({8, 9, 17});
+    EXPECT_EQ(ProgramEntry[8].Path, PathIn("ws", "WinStitch2009.exe"));
+    EXPECT_EQ(ProgramEntry[9].Path, PathIn("ws", "SymbolEditor.exe"));
+    EXPECT_EQ(ProgramEntry[17].Path, PathIn("ws", "Threaditor.exe"));
+
+    ResetCatalogueState();
+    lm_ = HiveText("HKEY_LOCAL_MACHINE");
+    const std::string only = Folder("ws2", Form::Plain, {"SymbolEditor.exe"});
+    Set("HKLM", "Software\\Ursa Software\\WinStitch2009", "Appdir", only);
+    Set("HKLM", "Software\\Ursa Software\\WinStitch2009", "threads", only);
+    Detect({8, 9, 17});
+    EXPECT_EQ(ProgramEntry[8].Path, "");
+    EXPECT_EQ(ProgramEntry[9].Path, PathIn("ws2", "SymbolEditor.exe"));
+    EXPECT_EQ(ProgramEntry[17].Path, "");
+}
+
+namespace {
+
+// The window's side, as detection sees it: which face and which pointer each button got.
+class RecordedButtons : public ProgramButtons {
+  public:
+    void CopyFace(std::int16_t strip, std::int32_t cellX, std::int16_t button) override {
+        calls.push_back("face " + std::to_string(button) + " strip " + std::to_string(strip) +
+                        " x " + std::to_string(cellX));
+    }
+    void SetPointer(std::int16_t button, std::int16_t style) override {
+        calls.push_back("pointer " + std::to_string(button) + " " + std::to_string(style));
+    }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(Catalogue, EveryButtonGetsAFaceAndAPointerInstalledOrNot) {
+    RecordedButtons buttons;
+    AttachProgramButtons(&buttons);
+    Set("HKLM", std::string(kAppPaths) + "VelorinCalc.exe", "", Executable("calc.exe"));
+    Detect();
+    ASSERT_EQ(buttons.calls.size(), 2u * ProgramCount);
+    for (int n = 1; n <= ProgramCount; ++n) {
+        const bool installed = n == 3;
+        EXPECT_EQ(buttons.calls[2 * (n - 1)], "face " + std::to_string(n) + " strip " +
+                                                  (installed ? "1" : "0") + " x " +
+                                                  std::to_string((n - 1) * 32));
+        EXPECT_EQ(buttons.calls[2 * (n - 1) + 1],
+                  "pointer " + std::to_string(n) + (installed ? " 99" : " 12"));
+    }
+    ResetCatalogueState();  // detaches: nothing further reaches the buttons
+    DetectProgram(3);
+    EXPECT_EQ(buttons.calls.size(), 2u * ProgramCount);
+    EXPECT_FALSE(ProgramEntry[3].Path.empty());
+}
+
+TEST_F(Catalogue, EntryNumbersOutsideTheCatalogueAreIgnored) {
+    DetectProgram(0);
+    DetectProgram(18);
+    DetectProgram(-1);
+    for (const ProgramRecord& r : ProgramEntry) {
+        EXPECT_TRUE(r.Name.empty());
+    }
+}
