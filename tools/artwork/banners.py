@@ -2,7 +2,7 @@
 charts) and "Willowdale Charts" (patterns)."""
 
 from font import text_pixels, text_width
-from raster import Canvas, capsule, mix, rect, shade
+from raster import Canvas, bezier, capsule, ellipse, mix, polyline, shade
 
 W, H = 275, 50
 
@@ -106,16 +106,24 @@ def banner_willowdale():
     c = Canvas(W, H)
     linen = (244, 236, 214)
     _cloth(c, linen, (222, 210, 182))
-    # A willow branch in long green stitches, hanging from the top left.
-    branch = [(6, 2), (12, 6), (20, 8), (30, 8), (40, 6)]
-    for (x0, y0), (x1, y1) in zip(branch, branch[1:]):
-        c.fill(capsule(x0, y0, x1, y1, 1.0), (110, 84, 50))
-    for k, (bx, by) in enumerate(((10, 5), (16, 7), (22, 8), (28, 8), (34, 7), (39, 6))):
-        length = 20 + (k * 7) % 13
-        for s in range(0, length, 4):
-            col = (70, 140, 70) if (s // 4 + k) % 2 else (120, 180, 90)
-            x = bx + s * 0.12 * (1 if k % 2 else -1)
-            c.fill(capsule(x, by + s, x + 1.2, by + s + 3.2, 0.9), col)
+    # A willow bough across the top left with long hanging strands of slender leaves.
+    bough = bezier((2, 3), (14, 1), (30, 4), (48, 12), 20)
+    c.fill(polyline(bough, 1.3), (96, 70, 40))
+    c.fill(polyline(bough[:12], 0.6), (150, 116, 72))
+    greens = ((92, 150, 70), (130, 186, 92), (70, 128, 60))
+    for k, t in enumerate((3, 6, 9, 12, 15, 18)):
+        bx, by = bough[t]
+        length = 30 - abs(k - 2) * 4
+        sway = 3.5 if k % 2 else -2.5
+        strand = bezier((bx, by), (bx + sway, by + length * 0.4), (bx - sway * 0.6, by + length * 0.7),
+                        (bx + sway * 0.4, by + length), 12)
+        c.fill(polyline(strand, 0.45), (110, 140, 70))
+        for j in range(2, 13, 2):
+            px, py = strand[j]
+            side = 1 if (j // 2) % 2 else -1
+            leaf = ellipse(px + side * 1.6, py, 0.9, 2.4)
+            c.fill(leaf, greens[(j + k) % 3])
+        c.fill(ellipse(strand[12][0], strand[12][1] + 1, 0.9, 2.2), greens[k % 3])
     title = "Willowdale"
     stitched_text(c, title, 56, 5, 3, (40, 74, 150))
     sub = "CHARTS"

@@ -104,7 +104,7 @@ def needle_shape(grow=0.0):
 
 
 def thread_points():
-    return bezier((63.5, 12.0), (70.0, 26.0), (57.0, 38.0), (64.0, 54.0), 28)
+    return bezier((63.5, 12.0), (67.5, 26.0), (56.0, 38.0), (63.5, 54.0), 28)
 
 
 def _needle_crossings(thimble):

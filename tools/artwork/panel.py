@@ -2,7 +2,6 @@
 lettering in cross-stitch across the bottom, everything else the transparent colour."""
 
 from emblem import render as render_emblem
-from font import text_pixels, text_width
 from raster import Canvas, Shape, capsule, mix, rect, rrect, rrect_corners, smooth
 
 W, H = 289, 447
@@ -15,7 +14,6 @@ OLIVE_LIGHT = (178, 176, 52)
 KHAKI = (214, 208, 120)
 YELLOW = (255, 236, 64)
 YELLOW_PALE = (255, 248, 168)
-RED = (196, 32, 40)
 
 EMBLEM_X = W - 68  # the closed shape's right edge meets the panel's right edge
 
@@ -35,8 +33,8 @@ CONTROLS = ([(x, y, 32, 32) for x, y in GRID_BUTTONS] + [
     (137, 368, 32, 32), (172, 368, 32, 32), (207, 368, 32, 32), (242, 368, 32, 32),
 ])
 
-LETTERING_TOP = 407
-STITCH = 5
+LETTERING_TOP = 406
+STITCH = 4
 
 
 def _cell_rect(ctl):
@@ -179,39 +177,52 @@ def _block(c):
 def _stitch(c, sx, sy, size, thread, shadow):
     """One cross stitch on a dark square of cloth: the under strand first, then the top."""
     c.fill(rect(sx, sy, sx + size, sy + size), OLIVE_DEEP)
-    a = 0.8
-    b = size - 0.8
-    c.fill(capsule(sx + b, sy + a, sx + a, sy + b, size * 0.21), shadow)
-    c.fill(capsule(sx + a, sy + a, sx + b, sy + b, size * 0.21),
+    a = 0.6
+    b = size - 0.6
+    c.fill(capsule(sx + b, sy + a, sx + a, sy + b, 0.85), shadow)
+    c.fill(capsule(sx + a, sy + a, sx + b, sy + b, 0.85),
            lambda x, y: mix(thread, YELLOW_PALE, max(0.0, 0.6 - ((x - sx) + (y - sy)) / size * 0.5)))
 
 
+# The maker's name as a bold sampler alphabet, two stitches to a stroke.
+LETTERS = {
+    "V": ["##...##", "##...##", "##...##", "##...##", ".##.##.", ".##.##.", "..###..", "..###..",
+          "...#..."],
+    "e": ["......", "......", "......", ".####.", "##..##", "######", "##....", "##...#", ".####."],
+    "l": ["##.", "##.", "##.", "##.", "##.", "##.", "##.", "##.", ".##"],
+    "o": ["......", "......", "......", ".####.", "##..##", "##..##", "##..##", "##..##", ".####."],
+    "r": ["......", "......", "......", "##.##.", "####.#", "###...", "##....", "##....", "##...."],
+    "i": ["##", "##", "..", "##", "##", "##", "##", "##", "##"],
+    "n": ["......", "......", "......", "##.##.", "###.##", "##..##", "##..##", "##..##", "##..##"],
+}
+NAME = "Velorin"
+CROSS = [".#.", "###", ".#."]  # the small cross after the name, in red stitches
+
+
 def lettering_pixels():
-    """Stitch positions of the maker's name, in stitches from the lettering's top left."""
-    return text_pixels("Velorin", 1)
-
-
-def lettering_width():
-    return text_width("Velorin", 1) * STITCH + 3 * STITCH
+    """Stitch positions of the name and of the cross, from the lettering's top left, and the
+    width in stitches."""
+    name, cross = [], []
+    x = 0
+    for ch in NAME:
+        g = LETTERS[ch]
+        name += [(x + i, y) for y, row in enumerate(g) for i, v in enumerate(row) if v == "#"]
+        x += len(g[0]) + 1
+    x += 1
+    cross = [(x + i, 6 + y) for y, row in enumerate(CROSS) for i, v in enumerate(row) if v == "#"]
+    return name, cross, x + len(CROSS[0])
 
 
 def _lettering(c):
     """Draws the lettering; returns its pixels."""
+    name, cross, width = lettering_pixels()
+    x0 = (W - width * STITCH) // 2
     opaque = set()
-    x0 = (W - lettering_width()) // 2
-    for gx, gy in lettering_pixels():
-        opaque |= {(x0 + gx * STITCH + i, LETTERING_TOP + gy * STITCH + j)
-                   for i in range(STITCH) for j in range(STITCH)}
-        _stitch(c, x0 + gx * STITCH, LETTERING_TOP + gy * STITCH, STITCH, YELLOW,
-                mix(YELLOW, OLIVE_DARK, 0.55))
-    # A small red cross after the name, sitting on its baseline.
-    cx = x0 + (text_width("Velorin", 1) + 1) * STITCH + 1
-    cy = LETTERING_TOP + 7 * STITCH - 11
-    c.fill(rect(cx, cy, cx + 11, cy + 11), OLIVE_DEEP)
-    opaque |= {(cx + i, cy + j) for i in range(11) for j in range(11)}
-    c.fill(capsule(cx + 9.6, cy + 1.4, cx + 1.4, cy + 9.6, 1.7), mix(RED, OLIVE_DEEP, 0.3))
-    c.fill(capsule(cx + 1.4, cy + 1.4, cx + 9.6, cy + 9.6, 1.7),
-           lambda x, y: mix((250, 120, 120), RED, min(1.0, abs(x - y - cx + cy) / 2.5)))
+    for stitches, thread in ((name, YELLOW), (cross, (232, 64, 64))):
+        for gx, gy in stitches:
+            sx, sy = x0 + gx * STITCH, LETTERING_TOP + gy * STITCH
+            _stitch(c, sx, sy, STITCH, thread, mix(thread, OLIVE_DARK, 0.5))
+            opaque |= {(sx + i, sy + j) for i in range(STITCH) for j in range(STITCH)}
     return opaque
 
 
