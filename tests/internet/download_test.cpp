@@ -104,6 +104,25 @@ TEST_F(DownloadTest, RefusedConnectionUntrustedServerAndMissingFolderGiveFalse) 
     EXPECT_TRUE(DownloadFile(kMakerUrl + "file.bin", TempFile("file.bin")));
 }
 
+TEST_F(DownloadTest, RedirectsAreFollowedButNeverFromHttpsDownToHttp) {
+    Server().Serve("/list.dat", "listed");
+    Server().SetBehaviour("/list.dat redirect-https");
+    EXPECT_TRUE(DownloadFile(kMakerUrl + "list.dat", TempFile("a")));
+    EXPECT_EQ(TempContent("a"), "listed");
+    EXPECT_EQ(Server().Requests().back().path, "/moved/list.dat");
+
+    // The update list must not come in the clear, even from a server that asks for it.
+    Server().ClearRequests();
+    Server().SetBehaviour("/list.dat redirect-http");
+    EXPECT_FALSE(DownloadFile(kMakerUrl + "list.dat", TempFile("b")));
+    EXPECT_FALSE(Exists("tmp/VelorinMenu/b"));
+    for (const RecordedRequest& r : Server().Requests()) {
+        EXPECT_NE(r.path, "/moved/list.dat");
+    }
+    EXPECT_TRUE(DownloadFile(kPlainUrl + "list.dat", TempFile("c")));  // http to http is fine
+    EXPECT_EQ(TempContent("c"), "listed");
+}
+
 TEST_F(DownloadTest, SilentServerIsGivenUpWithinTheTimeOuts) {
     // Waits out the real time-outs once: a tunnel that is never answered (connect time-out)
     // and a request that is never answered (stall time-out).

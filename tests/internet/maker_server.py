@@ -14,7 +14,8 @@ Usage: maker_server.py FOLDER HOST
   FOLDER/port         written once the server listens
 Modes: normal, error (500 page), empty (200, no body), silent (never answers),
 slow (answers after a pause, then trickles the body), break (sends half the body and hangs
-up), refuse (closes the connection at once).
+up), refuse (closes the connection at once), redirect-http and redirect-https (send the
+client to "/moved" + path under that scheme, which serves the same file).
 """
 import os
 import socket
@@ -126,6 +127,14 @@ def answer(sock, scheme, host, path, headers, method):
     if mode == "empty":
         send_head(sock, "200 OK", 0)
         return
+    if mode.startswith("redirect-"):
+        # redirect-http or redirect-https: the same host and path, "moved" to that scheme,
+        # under the name "/moved" + path.
+        target = "%s://%s/moved%s" % (mode[len("redirect-"):], host, path)
+        send_head(sock, "302 Found", 0, "Location: %s\r\n" % target)
+        return
+    if path.startswith("/moved/"):
+        path = path[len("/moved"):]
     file = os.path.join(FOLDER, "www", path.lstrip("/"))
     if path.endswith("/") or not os.path.isfile(file):
         body = b"<html><body><h1>404 Not Found</h1></body></html>"

@@ -272,12 +272,14 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
         return nullptr;
     }
     // The handle exists once the server has begun to answer. A transfer that ends before
-    // any answer (refused, unreachable, timed out, bad certificate) opens nothing.
+    // any answer (refused, unreachable, timed out, bad certificate) or on a redirect that
+    // may not be followed opens nothing.
     Pump(*r);
     if (r->done && r->result != CURLE_OK && r->data.empty()) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        if (status == 0) {
+        if (status == 0 || r->result == CURLE_UNSUPPORTED_PROTOCOL ||
+            r->result == CURLE_TOO_MANY_REDIRECTS) {
             FreeRequest(r);
             return nullptr;
         }
