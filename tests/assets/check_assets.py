@@ -3,10 +3,11 @@
 (no delta codes), the transparent colour outside the cells, emblem and lettering, the hot
 spots, and that the generator reproduces every file byte for byte.
 
-    check_assets.py ASSETS_FOLDER GENERATOR_SCRIPT
+    check_assets.py ASSETS_FOLDER GENERATOR_SCRIPT QT_READ_PROGRAM
 
 The decoder here is written apart from the generator's writer on purpose, and is itself
-checked against ImageMagick's reading of the same files.
+checked against ImageMagick's reading of the same files; QT_READ_PROGRAM shows that Qt, which
+the window uses, reads every picture to the same pixels.
 """
 
 import os
@@ -19,6 +20,7 @@ import unittest
 
 ASSETS = None
 GENERATOR = None
+QT_READ = None
 
 KEY = (3, 2, 1)
 
@@ -232,6 +234,21 @@ class Formats(unittest.TestCase):
         for name, (w, h, _, _) in BITMAPS.items():
             with self.subTest(name=name):
                 self.assertEqual(bmp(name)[1], imagemagick_rgb(os.path.join(ASSETS, name), w, h))
+
+    def test_qt_reads_every_picture_alike(self):
+        for name in list(BITMAPS) + list(CURSORS) + [ICON]:
+            with self.subTest(name=name):
+                out = subprocess.run([QT_READ, os.path.join(ASSETS, name)], check=True,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+                head, _, raw = out.partition(b"\n")
+                w, h = (int(v) for v in head.split())
+                if name in BITMAPS:
+                    self.assertEqual((w, h), BITMAPS[name][:2])
+                    rows = [[tuple(raw[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)]
+                            for y in range(h)]
+                    self.assertEqual(rows, bmp(name)[1])
+                else:
+                    self.assertEqual((w, h), (32, 32))
 
     def test_cursors_are_monochrome_32_with_their_hot_spots(self):
         for name, (hot, (dx, dy)) in CURSORS.items():
@@ -465,8 +482,9 @@ class Rle8(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.stderr.write("usage: check_assets.py ASSETS_FOLDER GENERATOR_SCRIPT [unittest args]\n")
+    if len(sys.argv) < 4:
+        sys.stderr.write("usage: check_assets.py ASSETS_FOLDER GENERATOR_SCRIPT QT_READ_PROGRAM "
+                         "[unittest args]\n")
         sys.exit(2)
-    ASSETS, GENERATOR = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    ASSETS, GENERATOR, QT_READ = sys.argv[1], sys.argv[2], sys.argv[3]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
