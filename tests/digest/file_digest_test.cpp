@@ -87,9 +87,11 @@ void MakeSparse(const std::string& native, std::uint64_t length,
 
 // Read position of the descriptor this process holds open on the file, or -1.
 std::int64_t OpenFilePosition(const std::string& native) {
+    std::error_code error;
+    const fs::path target = fs::canonical(native, error);
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
-        if (fs::read_symlink(entry.path(), ec) == native) {
+        if (fs::read_symlink(entry.path(), ec) == target) {
             std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
             std::string key;
             std::int64_t value = 0;
