@@ -181,6 +181,22 @@ TEST_F(LngCheckTest, LongestReadableLinePasses) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(LngCheckTest, RestOfASplitLineIsReadAsALineOfItsOwn) {
+    // The reader returns the first 256 bytes as an empty line and the rest as the text.
+    auto lines = GoodLines();
+    const int line = LineOf("0001");
+    lines[static_cast<std::size_t>(line)] = std::string(256, 'x') + "%2";
+    int status = -1;
+    const std::string report = Check(Join(lines), status);
+    EXPECT_NE(report.find(":" + std::to_string(line + 1) + ": error: line is longer"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(":" + std::to_string(line) + ": error: message 0001 uses placeholder 2"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(status, 1);
+}
+
 TEST_F(LngCheckTest, WarningsDoNotFail) {
     auto lines = GoodLines();
     lines[static_cast<std::size_t>(LineOf("0009"))] = "%1 @1(a) b,c)";

@@ -125,10 +125,9 @@ std::vector<LngFinding> CheckLanguageText(std::string_view bytes) {
             findings.push_back({chunkLine, true, "last line has no CR LF and is never read"});
             break;
         }
-        if (longReported == chunkLine) {
-            continue;  // the rest of a split line: already reported
-        }
-        if (!platform::IsValidUtf8(content)) {
+        // The rest of a split line is read as a line of its own, as the program does; its
+        // first bytes may belong to a character cut in two, so it is not checked for UTF-8.
+        if (longReported != chunkLine && !platform::IsValidUtf8(content)) {
             findings.push_back({chunkLine, true, "not valid UTF-8 (read as Windows-1252)"});
         }
         const std::string line = TrimSpaces(platform::DecodeTextLine(content));
