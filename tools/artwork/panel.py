@@ -109,17 +109,44 @@ def _cell_colour(cell_box):
     return colour
 
 
-def _draw_cell(c, shape, box):
+_CELL_LOOKS = {}
+
+
+def _cell_look(skin, ctl):
+    """A cell's outline, bevel and inside as coverages relative to its top-left corner,
+    worked out once for every skin and cell size."""
+    x0, y0, x1, y1 = _cell_rect(ctl)
+    key = (skin, ctl[2], ctl[3])
+    if key not in _CELL_LOOKS:
+        shape = smooth(cell_shape(skin, ctl).moved(-x0, -y0))
+        w, h = x1 - x0, y1 - y0
+        box = (0, 0, w, h)
+        inner = smooth(Shape(lambda x, y: shape.inside(x - 1, y - 1) and shape.inside(x + 1, y + 1)
+                             and shape.inside(x - 1, y + 1) and shape.inside(x + 1, y - 1), box))
+        bevel = smooth(Shape(lambda x, y: shape.inside(x, y) and inner.inside(x + 1, y + 1) and
+                             not inner.inside(x, y), box))
+        scratch = Canvas(w, h)
+        cover = {}
+        for y in range(h):
+            for x in range(w):
+                cover[(x, y)] = (scratch.coverage(bevel, x, y), scratch.coverage(inner, x, y))
+        _CELL_LOOKS[key] = (scratch.mask(shape), cover)
+    return _CELL_LOOKS[key]
+
+
+def _draw_cell(c, skin, ctl):
     """A cell: a dark rim, a light bevel at the top left, the cloth inside. Returns the
     cell's pixels."""
-    shape = smooth(shape)
-    c.fill_hard(shape, OLIVE_DEEP)
-    inner = smooth(Shape(lambda x, y: shape.inside(x - 1, y - 1) and shape.inside(x + 1, y + 1) and
-                  shape.inside(x - 1, y + 1) and shape.inside(x + 1, y - 1), box))
-    c.fill(smooth(Shape(lambda x, y: shape.inside(x, y) and inner.inside(x + 1, y + 1) and
-                        not inner.inside(x, y), box)), KHAKI)
-    c.fill(inner, _cell_colour(box))
-    return c.mask(shape)
+    box = _cell_rect(ctl)
+    x0, y0 = box[0], box[1]
+    mask, cover = _cell_look(skin, ctl)
+    colour = _cell_colour(box)
+    for (x, y), (bevel, inner) in cover.items():
+        if (x, y) in mask:
+            c.set(x0 + x, y0 + y, OLIVE_DEEP)
+        c.blend(x0 + x, y0 + y, KHAKI, bevel)
+        c.blend(x0 + x, y0 + y, colour(x0 + x + 0.5, y0 + y + 0.5), inner)
+    return {(x0 + x, y0 + y) for x, y in mask}
 
 
 def _block(c):
@@ -244,7 +271,7 @@ def render_skin(skin):
     else:
         opaque = set()
         for ctl in CONTROLS:
-            opaque |= _draw_cell(c, cell_shape(skin, ctl), _cell_rect(ctl))
+            opaque |= _draw_cell(c, skin, ctl)
     opaque |= _lettering(c)
     em, em_opaque = emblem()
     c.paste(em, EMBLEM_X, 0, em_opaque)
