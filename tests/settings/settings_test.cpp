@@ -109,11 +109,30 @@ TEST_F(SettingsFileTest, FilesWithoutSettingsGiveTheDefaults) {
     }
 }
 
-TEST_F(SettingsFileTest, AFolderOrAnUnreadableFileLeavesTheDefaults) {
+TEST_F(SettingsFileTest, AFolderInPlaceOfTheFileLeavesTheDefaults) {
     MakeDirs("settings/VelorinMenu.cfg");
     SetDefaultSettings();
     ReadSettings();
     EXPECT_TRUE(SameSettings(Settings, SettingsRecord{}));
+}
+
+TEST_F(SettingsFileTest, AFileTheUserMayNotReadLeavesTheDefaults) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    WriteFile("settings/VelorinMenu.cfg", "SkinMode=3\r\nPlaySnds=NO\r\n");
+    ASSERT_EQ(chmod(Native("settings/VelorinMenu.cfg").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+    const int status = InChild([] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(3);
+        }
+        SetDefaultSettings();
+        ReadSettings();
+        _exit(SameSettings(Settings, SettingsRecord{}) ? 0 : 4);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SettingsFileTest, ReadsWhatItWrote) {
