@@ -57,7 +57,7 @@ CONTROLS = [(x, y, 32, 32) for x, y in GRID] + [
     (137, 368, 32, 32), (172, 368, 32, 32), (207, 368, 32, 32), (242, 368, 32, 32)]
 EMBLEM_BOX = (220, 0, 289, 80)  # the emblem's corner of the panel, right edge exclusive
 LETTERING_TOP = 402  # the maker's lettering runs below the last row of controls (y 368..399)
-CELL_SLACK = 3  # a cell may reach this far around its control
+CELL_SLACK = 1  # a cell reaches one pixel around its control
 JOINED_BLOCK = (0, 4, 282, 405)  # skin 0's one block may fill this whole box
 
 
