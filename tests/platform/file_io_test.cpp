@@ -1,7 +1,10 @@
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -128,6 +131,32 @@ TEST_F(FileIoTree, OutputFileCreatesOrEmpties) {
     EXPECT_EQ(ReadFile("out"), "head" + big + "tail");
     EXPECT_FALSE(out.Close());
     EXPECT_FALSE(out.Write("late"));
+}
+
+TEST_F(FileIoTree, OutputFileReportsAFullDisk) {
+    // A file-size limit fails writes with EFBIG as a full disk fails them with ENOSPC. Both
+    // a small buffered write and a large direct one must come back as a failure.
+    for (const std::size_t size : {std::size_t{3000}, std::size_t{200000}}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            platform::OutputFile out;
+            if (!out.Create(Module("full"))) {
+                _exit(2);
+            }
+            const std::string data = Pattern(size);
+            const bool wrote = out.Write(data.data(), data.size());
+            const bool closed = out.Close();
+            _exit(wrote && closed ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << size << " bytes reported as written";
+    }
 }
 
 TEST_F(FileIoTree, OutputFileRefusesLinksFifosAndMissingFolders) {
