@@ -2,7 +2,7 @@
 
 import math
 
-from raster import Canvas, Shape, bezier, capsule, ellipse, mix, polygon, polyline, rect
+from raster import Canvas, Shape, bezier, capsule, circle, ellipse, mix, polygon, polyline, rect
 
 W, H = 68, 75
 OUTLINE = (72, 48, 6)
@@ -104,7 +104,10 @@ def needle_shape(grow=0.0):
 
 
 def thread_points():
-    return bezier((63.5, 12.0), (67.5, 26.0), (56.0, 38.0), (63.5, 54.0), 28)
+    return bezier((63.5, 12.0), (67.5, 26.0), (56.0, 38.0), (63.5, 53.0), 28)
+
+
+KNOT = (63.5, 54.5)  # a knot at the thread's end
 
 
 def _needle_crossings(thimble):
@@ -122,8 +125,8 @@ def render():
     thimble = body | dome | rim
     needle = Shape(needle_shape(), (0, 0, W, H))
     needle_outline = Shape(needle_shape(1.0), (0, 0, W, H))
-    thread = polyline(thread_points(), 1.15)
-    thread_outline = polyline(thread_points(), 1.9)
+    thread = polyline(thread_points(), 1.15) | circle(KNOT[0], KNOT[1], 1.9)
+    thread_outline = polyline(thread_points(), 1.9) | circle(KNOT[0], KNOT[1], 2.7)
 
     # Needle behind the thimble.
     def steel(x, y):
@@ -144,6 +147,7 @@ def render():
     # Thread through the eye, hanging down the right side.
     c.fill(thread_outline - thimble, (110, 14, 20))
     c.fill(thread - thimble, lambda x, y: mix(THREAD_LIGHT, THREAD, min(1.0, abs(x - 62) / 3.0)))
+    c.fill(circle(KNOT[0] - 0.6, KNOT[1] - 0.6, 0.8), THREAD_LIGHT, 0.8)
 
     # Thimble: a dark rim line, then the metal.
     for part in (body, dome, rim):
