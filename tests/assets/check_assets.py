@@ -65,10 +65,6 @@ class DecodeError(Exception):
     pass
 
 
-def _u16(b, o):
-    return struct.unpack_from("<H", b, o)[0]
-
-
 def _u32(b, o):
     return struct.unpack_from("<I", b, o)[0]
 

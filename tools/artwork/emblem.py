@@ -2,7 +2,8 @@
 
 import math
 
-from raster import Canvas, Shape, bezier, capsule, circle, ellipse, mix, polygon, polyline, rect
+from raster import (Canvas, Shape, bezier, capsule, circle, ellipse, grown, mix, polygon, polyline,
+                    rect)
 
 W, H = 68, 75
 OUTLINE = (72, 48, 6)
@@ -151,7 +152,7 @@ def render():
 
     # Thimble: a dark rim line, then the metal.
     for part in (body, dome, rim):
-        c.fill(grow_shape(part, 1.0), OUTLINE)
+        c.fill(grown(part, 1.0), OUTLINE)
     c.fill(body, _body_colour)
     c.fill(dome, _dome_colour)
     _dimples(c)
@@ -165,23 +166,9 @@ def render():
         c.fill(ellipse(hx, hy, 2.3, 2.3), (60, 40, 4), 0.9)
         c.fill(ellipse(hx + 0.6, hy + 0.6, 1.2, 1.2), (30, 20, 2), 0.9)
 
-    silhouette = grow_shape(thimble, 1.0) | needle_outline | (thread_outline - thimble)
+    silhouette = grown(thimble, 1.0) | needle_outline | (thread_outline - thimble)
     opaque = c.mask(silhouette, 0.5)
     return c, opaque
-
-
-def grow_shape(shape, d):
-    """The shape widened by about d pixels (tested at eight neighbours)."""
-    offs = [(d, 0), (-d, 0), (0, d), (0, -d), (d * 0.7, d * 0.7), (-d * 0.7, d * 0.7),
-            (d * 0.7, -d * 0.7), (-d * 0.7, -d * 0.7)]
-    x0, y0, x1, y1 = shape.bbox
-
-    def inside(x, y):
-        if shape.inside(x, y):
-            return True
-        return any(shape.inside(x + ox, y + oy) for ox, oy in offs)
-
-    return Shape(inside, (x0 - d, y0 - d, x1 + d, y1 + d))
 
 
 def _rim_colour(x, y):

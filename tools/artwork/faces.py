@@ -3,8 +3,8 @@ faces in green and in red/orange, and the fixed faces (quit, link, position grid
 
 import math
 
-from raster import (Canvas, Shape, arc_points, bezier, capsule, circle, ellipse, mix, polygon,
-                    polyline, rect, ring, rrect, shade)
+from raster import (Canvas, Shape, arc_points, bezier, capsule, circle, ellipse, grown, mix,
+                    polygon, polyline, rect, ring, rrect, shade)
 
 S = 32
 
@@ -31,16 +31,8 @@ def _aida(c):
 
 
 def _outlined(c, shape, colour, outline=INK, width=1.0):
-    c.fill(_grown(shape, width), outline)
+    c.fill(grown(shape, width), outline)
     c.fill(shape, colour)
-
-
-def _grown(shape, d):
-    offs = [(d, 0), (-d, 0), (0, d), (0, -d), (d * 0.7, d * 0.7), (-d * 0.7, d * 0.7),
-            (d * 0.7, -d * 0.7), (-d * 0.7, -d * 0.7)]
-    x0, y0, x1, y1 = shape.bbox
-    return Shape(lambda x, y: shape.inside(x, y) or any(shape.inside(x + a, y + b) for a, b in offs),
-                 (x0 - d, y0 - d, x1 + d, y1 + d))
 
 
 def _vgrad(top, bottom, y0, y1):
@@ -74,7 +66,6 @@ def face_viewer(c):
     c.fill(capsule(20.5, 20.5, 28, 28, 1.7), (150, 92, 40))
     c.fill(circle(16, 16, 8.6), INK)
     c.fill(circle(16, 16, 7.4), lambda x, y: mix((235, 248, 255), (150, 200, 235), (y - 8.6) / 15))
-    c.fill(circle(16, 16, 7.4), (250, 250, 255), 0.0)
     for i in range(2):
         for j in range(2):
             col = cols[(i + 2 * j) % 4]
@@ -102,7 +93,7 @@ def face_calculator(c):
     body = rrect(6, 3, 26, 29, 2.5)
     _outlined(c, body, _vgrad((120, 124, 136), (70, 72, 84), 3, 29))
     c.fill(rrect(8, 5, 24, 11, 1.0), (170, 200, 150))
-    for i, d in enumerate((1, 7, 3)):
+    for i in range(3):  # three digits on the display
         x = 15 + i * 3
         c.fill(rect(x, 6.5, x + 2, 9.5), (40, 60, 40), 0.9)
     for j in range(4):
@@ -180,7 +171,6 @@ def face_spool(c):
     _outlined(c, rect(8, 7, 24, 26), (220, 80, 130))
     for y in range(8, 26, 2):
         c.fill(capsule(8.3, y + 0.4, 23.7, y + 1.3, 0.45), (250, 150, 190), 0.8)
-    c.fill(rect(8, 7, 24, 26), lambda x, y: (60, 0, 30), 0.0)
     c.fill(rect(8, 7, 12, 26), (120, 20, 60), 0.35)
     c.fill(rect(18, 7, 21, 26), (255, 220, 235), 0.35)
     _outlined(c, ellipse(16, 6.5, 11, 3.4), lambda x, y: mix((240, 205, 150), wood, (x - 5) / 22))
@@ -262,7 +252,6 @@ def face_scissors(c):
 
 def face_machine(c):
     """A sewing machine."""
-    body = (236, 236, 228)
     c.fill(rrect(3, 24, 29, 29, 1), INK)
     c.fill(rrect(4, 25, 28, 28, 0.6), (90, 120, 160))
     arm = rrect(5, 6, 27, 12, 3) | rect(20, 6, 27, 25) | rrect(5, 6, 10, 18, 2)
@@ -273,7 +262,6 @@ def face_machine(c):
     c.fill(circle(27.3, 10, 2.4), (200, 70, 60))
     c.fill(rect(11, 8, 18, 10), (80, 140, 200))
     c.fill(rect(21.5, 14, 25.5, 17), (250, 210, 80))
-    del body
 
 
 def face_pincushion(c):
@@ -407,7 +395,7 @@ def config_eye(c, t):
     eye = ellipse(16, 16, 12.5, 7.5) & Shape(
         lambda x, y: (x - 16) ** 2 + (y - 32) ** 2 <= 23 ** 2 and (x - 16) ** 2 + y ** 2 <= 23 ** 2,
         (0, 0, S, S))
-    c.fill(_grown(eye, 1.0), t["dark"])
+    c.fill(grown(eye, 1.0), t["dark"])
     c.fill(eye, (255, 255, 255))
     c.fill(circle(16, 16, 5.4), t["dark"])
     c.fill(circle(16, 16, 4.6), lambda x, y: mix(t["light"], t["mid"], (y - 11) / 10))
@@ -418,7 +406,7 @@ def config_eye(c, t):
 def config_speaker(c, t):
     _config_ground(c, t)
     box = rect(5, 12, 11, 20) | polygon([(10, 12), (17, 6), (17, 26), (10, 20)])
-    c.fill(_grown(box, 1.0), t["dark"])
+    c.fill(grown(box, 1.0), t["dark"])
     c.fill(box, lambda x, y: mix((255, 255, 255), t["pale"], (y - 6) / 20))
     for r in (5.0, 8.5, 12.0):
         arc = polyline(arc_points(17, 16, r, r, -45, 45, 12), 1.5)
@@ -455,7 +443,7 @@ def fixed_quit(c):
     c.fill(rect(0, 0, S, S), lambda x, y: mix((70, 110, 230), NAVY,
                                               min(1.0, ((x - 16) ** 2 + (y - 16) ** 2) ** 0.5 / 17)))
     arrow = polygon([(12, 5), (20, 5), (20, 15), (26, 15), (16, 27), (6, 15), (12, 15)])
-    c.fill(_grown(arrow, 1.2), (60, 40, 0))
+    c.fill(grown(arrow, 1.2), (60, 40, 0))
     c.fill(arrow, lambda x, y: mix((255, 252, 190), YELLOW, min(1.0, (x - 6) / 12)))
 
 
@@ -466,7 +454,7 @@ def fixed_info(c):
     c.fill(rect(0, S - 1, S, S) | rect(S - 1, 0, S, S), NAVY)
     letter = circle(16, 8, 2.8) | rect(13.5, 13, 18.5, 24) | rect(11, 13, 18.5, 15.2) | rect(
         11, 23, 21, 26)
-    c.fill(_grown(letter, 1.0), (30, 30, 80))
+    c.fill(grown(letter, 1.0), (30, 30, 80))
     c.fill(letter, lambda x, y: mix((255, 250, 180), YELLOW, (y - 5) / 20))
 
 

@@ -170,35 +170,32 @@ def _block(c):
                 else:
                     c.set(x, y, _fabric(x, y, OLIVE))
     # Dotted separators in the middle of every narrow gap between two cells.
-    dots = set()
-    for y in range(6, 403):
-        x = 1
-        while x < 280:
-            if (x, y) in sunk:
-                x += 1
-                continue
-            s = x
-            while x < 280 and (x, y) not in sunk:
-                x += 1
-            if 0 < x - s <= 8 and (s - 1, y) in sunk and (x, y) in sunk:
-                dots.add(((s + x - 1) // 2, y))
-    for x in range(1, 280):
-        y = 6
-        while y < 403:
-            if (x, y) in sunk:
-                y += 1
-                continue
-            s = y
-            while y < 403 and (x, y) not in sunk:
-                y += 1
-            if 0 < y - s <= 8 and (x, s - 1) in sunk and (x, y) in sunk:
-                dots.add((x, (s + y - 1) // 2))
+    dots = _gap_middles(sunk, 1, 280, 6, 403)
+    dots |= {(x, y) for y, x in _gap_middles({(y, x) for x, y in sunk}, 6, 403, 1, 280)}
     for x, y in dots:
         if (x + y) % 3 == 0:
             c.set(x, y, YELLOW)
         elif (x + y) % 3 == 1:
             c.set(x, y, mix(YELLOW, OLIVE, 0.5))
     return opaque
+
+
+def _gap_middles(sunk, x_from, x_to, y_from, y_to):
+    """The middle pixel of every run of at most eight free pixels between two sunk ones,
+    row by row."""
+    out = set()
+    for y in range(y_from, y_to):
+        x = x_from
+        while x < x_to:
+            if (x, y) in sunk:
+                x += 1
+                continue
+            s = x
+            while x < x_to and (x, y) not in sunk:
+                x += 1
+            if x - s <= 8 and (s - 1, y) in sunk and (x, y) in sunk:
+                out.add(((s + x - 1) // 2, y))
+    return out
 
 
 def _stitch(c, sx, sy, size, thread, shadow):

@@ -48,6 +48,15 @@ def smooth(shape):
     return shape
 
 
+def grown(shape, d):
+    """The shape widened by about d pixels (tested at eight neighbours): an outline's shape."""
+    k = d * 0.7
+    offs = [(d, 0), (-d, 0), (0, d), (0, -d), (k, k), (-k, k), (k, -k), (-k, -k)]
+    x0, y0, x1, y1 = shape.bbox
+    return Shape(lambda x, y: shape.inside(x, y) or any(shape.inside(x + a, y + b) for a, b in offs),
+                 (x0 - d, y0 - d, x1 + d, y1 + d))
+
+
 def union(*shapes):
     out = shapes[0]
     for s in shapes[1:]:
