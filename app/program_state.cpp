@@ -7,11 +7,13 @@
 #include "internet/internet.h"
 #include "lang/load_language.h"
 #include "misc/file_utils.h"
+#include "window/window_state.h"
 
 void ResetProgramState() {
     ResetProgramValues();
     SetDefaultSettings();
     ResetMiscState();
+    ResetWindowState();
     ResetCatalogueState();
     ResetLangState();
     ResetInternetState();

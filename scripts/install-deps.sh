@@ -10,6 +10,7 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick pulseaudio desktop-file-utils python3 openssl
   locales
   pulseaudio-utils
+  libxcb1-dev libx11-dev libxext-dev
 )
 
 missing=()

@@ -1,0 +1,38 @@
+// The program's entry: creates the window Main, whose Load event is the whole start-up.
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "misc/do_events.h"
+#include "platform/form.h"
+#include "platform/process.h"
+#include "window/main_form.h"
+#include "window/sounds.h"
+
+namespace {
+platform::FormApplication* Application = nullptr;
+}
+
+int main(int argc, char** argv) {
+    platform::SetCommandLine(argc, argv);
+    std::unique_ptr<platform::FormApplication> application =
+        platform::CreateFormApplication(argc, argv);
+    Application = application.get();
+    SetDoEventsHook([]() { Application->ProcessEvents(); });
+    MainWindow window(*application);
+    // Shown and drawn for the first time: the greeting sound, played to its end.
+    window.Window().OnActivate([]() {
+        Main->Window->Repaint();
+        PlayMenuSound(2);
+    });
+    if (!MainLoad()) {
+        return 0;
+    }
+    // Until the quit button's own handler exists: keep the settings and end.
+    Main->Btn(0).OnClick([&application]() {
+        Main->Tim->SetEnabled(false);
+        WriteSettings();
+        application->Quit();
+    });
+    window.Window().Show();
+    return application->Run();
+}

@@ -1,0 +1,189 @@
+#include "app/main_form.h"
+
+#include <string>
+
+#include "window/placement.h"
+
+using platform::Colour;
+using platform::PictureBox;
+using platform::Pointer;
+using platform::Rgb;
+
+const platform::FontSpec CaptionFont{"MS Sans Serif", 9.75};
+
+namespace {
+
+const Colour kSilver = Rgb(192, 192, 192);
+const Colour kOlive = Rgb(128, 128, 0);
+const Colour kYellow = Rgb(255, 255, 0);
+
+struct ButtonPlace {
+    int index;
+    int x;
+    int y;
+};
+
+// Top-left corners of the panel's 32 by 32 buttons.
+constexpr ButtonPlace kButtonGrid[] = {
+    {101, 5, 10},    {1, 43, 10},    {2, 78, 10},    {3, 113, 10},    {4, 148, 10},
+    {0, 183, 10},    {102, 5, 45},   {5, 43, 45},    {6, 78, 45},     {7, 113, 45},
+    {10, 148, 45},   {103, 5, 80},   {8, 43, 80},    {9, 78, 80},     {17, 113, 80},
+    {106, 148, 80},  {107, 204, 80}, {14, 242, 80},  {104, 5, 115},   {11, 43, 115},
+    {105, 78, 115},  {12, 113, 115}, {13, 148, 115}, {109, 204, 115}, {16, 242, 115},
+    {108, 204, 150}, {15, 242, 150},
+};
+
+// The web sites of the vendor buttons, as their tooltips hold them.
+const char* const kLinkSites[9] = {
+    "www.crovane.com",       "www.pcstitch.com",       "www.ursasoftware.com",
+    "www.easycross.example", "www.turbocross.example", "www.xsprofessional.example",
+    "www.embird.net",        "www.sandscomputing.com", "www.buzzxplore.com",
+};
+const char* const kBannerSites[2] = {"www.stitchmagazine.example", "www.needleworkday.example"};
+
+std::string Padded(const std::string& text) {
+    return " " + text + " ";
+}
+
+// A hidden picture holder: never shown, never takes input, sized to its picture.
+PictureBox& AddHolder(platform::Form& form, int x, int y, int w, int h,
+                      const std::string& picture) {
+    PictureBox& holder = form.AddPictureBox(nullptr);
+    holder.SetVisible(false);
+    holder.SetEnabled(false);
+    holder.SetAutoSize(true);
+    holder.SetBounds(x, y, w, h);
+    holder.LoadPicture(picture);
+    return holder;
+}
+
+PictureBox& AddPanelBox(platform::Form& form, PictureBox& panel, int x, int y, int w, int h,
+                        Colour back, Colour fore) {
+    PictureBox& box = form.AddPictureBox(&panel);
+    box.SetBounds(x, y, w, h);
+    box.SetBackColour(back);
+    box.SetForeColour(fore);
+    return box;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(platform::FormApplication& application) : form_(application.CreateForm()) {
+    platform::Form& form = *form_;
+    MainForm& c = controls_;
+    c.Window = &form;
+    form.SetCaption(" ");
+    form.SetIcon("window_icon.ico");
+    form.SetPointer(Pointer::UpHand);
+    form.Resize(301, 455);
+    form.Move(0, 42);
+
+    // Hidden picture holders.
+    const int skinPlaces[5][2] = {{8, 459}, {28, 474}, {58, 499}, {85, 526}, {111, 552}};
+    for (int i = 0; i < 5; ++i) {
+        c.skin.Set(i, AddHolder(form, skinPlaces[i][0], skinPlaces[i][1], 289, 447,
+                                "skin" + std::to_string(i) + ".bmp"));
+    }
+    const int iconPlaces[5][2] = {{326, 190}, {327, 228}, {328, 268}, {327, 310}, {328, 350}};
+    const char* const iconPictures[5] = {"faces_faded.bmp", "faces_coloured.bmp", "config_off.bmp",
+                                         "config_on.bmp", "fixed_faces.bmp"};
+    for (int i = 0; i < 5; ++i) {
+        c.icons.Set(i, AddHolder(form, iconPlaces[i][0], iconPlaces[i][1], i < 2 ? 544 : 96, 32,
+                                 iconPictures[i]));
+    }
+
+    platform::ListBox& sorter = form.AddListBox(nullptr);
+    sorter.SetBounds(596, 319, 50, 15);
+    sorter.SetVisible(false);
+    sorter.SetEnabled(false);
+    sorter.SetSorted(true);
+    c.XFerLS = &sorter;
+
+    platform::Timer& timer = form.AddTimer();
+    timer.SetInterval(10);
+    timer.SetEnabled(false);
+    timer.OnTimer(TimerTick);
+    c.Tim = &timer;
+
+    // The two shapes, one handler for the pair.
+    const char* const shapeTips[2] = {"Click to open menu", "Click to close menu"};
+    for (int i = 0; i < 2; ++i) {
+        PictureBox& shape = form.AddPictureBox(nullptr);
+        shape.SetBounds(0, 0, i == 0 ? 68 : 289, i == 0 ? 75 : 447);
+        shape.SetVisible(false);
+        shape.SetAutoSize(true);
+        shape.SetPointer(Pointer::UpHand);
+        shape.SetToolTip(shapeTips[i]);
+        shape.OnMouseDown(
+            [i](int button, int shift, int x, int y) { ShapeMouseDown(i, button, shift, x, y); });
+        c.picShape.Set(i, shape);
+    }
+    c.picShape(0).LoadPicture("shape.bmp");
+    PictureBox& panel = c.picShape(1);
+
+    // The panel's buttons.
+    const Colour window = platform::SystemWindowColour();
+    const Colour windowText = platform::SystemWindowTextColour();
+    for (const ButtonPlace& place : kButtonGrid) {
+        const bool silver = place.index == 0 || place.index > 100;
+        PictureBox& button = AddPanelBox(form, panel, place.x, place.y, 32, 32,
+                                         silver ? kSilver : window, windowText);
+        if (place.index == 0) {
+            button.SetAutoSize(true);
+        }
+        if (place.index > 100) {
+            button.SetToolTip(Padded(kLinkSites[place.index - 101]));
+        }
+        c.Btn.Set(place.index, button);
+    }
+    PictureBox& contact = AddPanelBox(form, panel, 5, 150, 175, 32, kOlive, kYellow);
+    contact.SetFont(CaptionFont);
+    contact.SetPointer(Pointer::DiagonalHand);
+    c.Btn.Set(99, contact);
+
+    for (int i = 0; i < 3; ++i) {
+        PictureBox& banner = AddPanelBox(form, panel, 2, 198 + 52 * i, 275, 50, kOlive, kYellow);
+        banner.SetFont(CaptionFont);
+        if (i < 2) {
+            banner.LoadPicture("banner" + std::to_string(i) + ".bmp");
+            banner.SetToolTip(Padded(kBannerSites[i]));
+        } else {
+            banner.SetPointer(Pointer::DiagonalHand);
+        }
+        c.Banner.Set(i, banner);
+    }
+    platform::Label& label = form.AddLabel(&c.Banner(2));
+    label.SetBounds(0, 6, 275, 33);
+    label.SetBackColour(kOlive);
+    label.SetForeColour(kYellow);
+    label.SetFont(CaptionFont);
+    label.SetVisible(false);
+    label.SetText("<update label>");
+    c.LblUpd = &label;
+
+    c.BtnUpd = &AddPanelBox(form, panel, 199, 57, 6, 6, Rgb(0, 128, 0), windowText);
+
+    platform::ListBox& languages = form.AddListBox(&panel);
+    languages.SetBounds(10, 368, 118, 32);
+    languages.SetBackColour(kOlive);
+    languages.SetForeColour(kYellow);
+    languages.SetSorted(true);
+    c.Lng = &languages;
+
+    const int cfgX[4] = {207, 172, 242, 137};
+    for (int i = 0; i < 4; ++i) {
+        PictureBox& button = AddPanelBox(form, panel, cfgX[i], 368, 32, 32, window,
+                                         i == 3 ? Rgb(64, 64, 0) : windowText);
+        c.BtnCfg.Set(i, button);
+    }
+    c.BtnCfg(3).SetPointer(Pointer::CrossHair);
+    c.BtnCfg(3).SetFillColour(Rgb(0, 128, 0));
+
+    Main = &controls_;
+}
+
+MainWindow::~MainWindow() {
+    if (Main == &controls_) {
+        Main = nullptr;
+    }
+}

@@ -1,0 +1,597 @@
+// The form vocabulary on Qt 6 Widgets.
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <list>
+#include <memory>
+
+#include "lang/list_order.h"
+#include "platform/form.h"
+#include "platform/qt/qt_pictures.h"
+#include "platform/qt/qt_region.h"
+#include "platform/qt/qt_x11.h"
+
+namespace platform {
+namespace {
+
+QColor ToQColor(Colour c) {
+    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
+Colour FromQColor(const QColor& c) {
+    return Rgb(c.red(), c.green(), c.blue());
+}
+
+int ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return LeftButton;
+        case Qt::RightButton:
+            return RightButton;
+        case Qt::MiddleButton:
+            return MiddleButton;
+        default:
+            return 0;
+    }
+}
+
+int ButtonsOf(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? LeftButton : 0) |
+           (buttons & Qt::RightButton ? RightButton : 0) |
+           (buttons & Qt::MiddleButton ? MiddleButton : 0);
+}
+
+int ShiftOf(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+// What every control shares, over any widget class.
+template <class Interface, class Widget>
+class ControlOn : public Widget, public Interface {
+  public:
+    // A control shows the arrow until told otherwise, not its container's pointer.
+    explicit ControlOn(QWidget* parent) : Widget(parent) { this->setCursor(Qt::ArrowCursor); }
+
+    void SetBounds(int left, int top, int width, int height) override {
+        this->setGeometry(left, top, width, height);
+    }
+    int Left() const override { return this->x(); }
+    int Top() const override { return this->y(); }
+    int Width() const override { return this->width(); }
+    int Height() const override { return this->height(); }
+
+    void SetVisible(bool visible) override { this->setVisible(visible); }
+    bool Visible() const override { return !this->isHidden(); }
+    void SetEnabled(bool enabled) override { this->setEnabled(enabled); }
+    bool Enabled() const override { return this->isEnabled(); }
+
+    void SetToolTip(const std::string& text) override {
+        this->setToolTip(QString::fromStdString(text));
+    }
+    std::string ToolTip() const override { return this->toolTip().toStdString(); }
+    void SetPointer(Pointer pointer) override {
+        pointer_ = pointer;
+        this->setCursor(qt::PointerCursor(pointer));
+    }
+    Pointer GetPointer() const override { return pointer_; }
+
+    void SetBackColour(Colour colour) override {
+        back_ = colour;
+        ApplyColours();
+    }
+    Colour BackColour() const override { return back_; }
+    void SetForeColour(Colour colour) override {
+        fore_ = colour;
+        ApplyColours();
+    }
+    Colour ForeColour() const override { return fore_; }
+    void SetFont(const FontSpec& font) override { this->setFont(qt::MappedFont(font)); }
+
+    bool SetFocus() override {
+        if (!this->isVisibleTo(this->window()) || this->isHidden() || !this->isEnabled()) {
+            return false;
+        }
+        this->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    bool HasFocus() const override { return this->window()->focusWidget() == this; }
+
+    Point ClientToScreen(Point point) const override {
+        const QPoint p = this->mapToGlobal(QPoint(point.x, point.y));
+        return {p.x(), p.y()};
+    }
+
+  protected:
+    virtual void ApplyColours() {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, ToQColor(back_));
+        palette.setColor(QPalette::Base, ToQColor(back_));
+        palette.setColor(QPalette::WindowText, ToQColor(fore_));
+        palette.setColor(QPalette::Text, ToQColor(fore_));
+        this->setPalette(palette);
+        this->update();
+    }
+
+    Colour back_ = SystemWindowColour();
+    Colour fore_ = SystemWindowTextColour();
+    Pointer pointer_ = Pointer::Default;
+};
+
+class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
+  public:
+    explicit QtPictureBox(QWidget* parent) : ControlOn(parent) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void SetAutoSize(bool autoSize) override {
+        autoSize_ = autoSize;
+        if (autoSize_ && !surface_.isNull()) {
+            resize(surface_.size());
+        }
+    }
+    bool LoadPicture(const std::string& name) override {
+        const QImage image = qt::ProgramPicture(name);
+        if (image.isNull()) {
+            return false;
+        }
+        TakePicture(image);
+        return true;
+    }
+    void SetPictureFrom(const PictureBox& source) override {
+        TakePicture(static_cast<const QtPictureBox&>(source).surface_);
+    }
+    void ClearPicture() override {
+        surface_ = QImage(size(), QImage::Format_RGB32);
+        surface_.fill(ToQColor(back_));
+        update();
+    }
+    void MakeDrawingThePicture() override {
+        // The surface is the picture already; only a control without any drawing gets one.
+        EnsureSurface();
+    }
+
+    void CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width, int height, int x,
+                   int y) override {
+        const QImage& from = static_cast<const QtPictureBox&>(source).surface_;
+        EnsureSurface();
+        if (from.isNull()) {
+            return;
+        }
+        QPainter painter(&surface_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(x, y), from, QRect(sourceX, sourceY, width, height));
+        painter.end();
+        update();
+    }
+    std::vector<std::uint32_t> ReadPixels() const override {
+        const int w = width(), h = height();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0);
+        if (surface_.isNull()) {
+            return pixels;
+        }
+        const int cw = std::min(w, surface_.width()), ch = std::min(h, surface_.height());
+        for (int y = 0; y < ch; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(surface_.constScanLine(y));
+            for (int x = 0; x < cw; ++x) {
+                pixels[static_cast<std::size_t>(y) * w + x] = row[x] & 0x00FFFFFFu;
+            }
+        }
+        return pixels;
+    }
+
+    Size MeasureText(const std::string& text) const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+    }
+    void DrawText(int x, int y, const std::string& text) override {
+        EnsureSurface();
+        QPainter painter(&surface_);
+        painter.setFont(font());
+        painter.setPen(ToQColor(fore_));
+        painter.drawText(QPoint(x, y + QFontMetrics(font()).ascent()),
+                         QString::fromStdString(text));
+        painter.end();
+        update();
+    }
+    void SetFillColour(Colour colour) override { fill_ = colour; }
+    void FillCircle(int centreX, int centreY, int radius) override {
+        EnsureSurface();
+        QPainter painter(&surface_);
+        painter.setPen(ToQColor(fore_));
+        painter.setBrush(ToQColor(fill_));
+        painter.drawEllipse(QPoint(centreX, centreY), radius, radius);
+        painter.end();
+        update();
+    }
+
+    void OnMouseDown(MouseHandler handler) override { mouseDown_ = std::move(handler); }
+    void OnMouseMove(MouseHandler handler) override { mouseMove_ = std::move(handler); }
+    void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), ToQColor(back_));
+        if (!surface_.isNull()) {
+            painter.drawImage(QPoint(0, 0), surface_);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const int button = ButtonOf(event->button());
+        if (button == LeftButton) {
+            leftPressed_ = true;
+        }
+        if (mouseDown_ && button != 0) {
+            const QPoint p = event->position().toPoint();
+            mouseDown_(button, ShiftOf(event->modifiers()), p.x(), p.y());
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && leftPressed_) {
+            leftPressed_ = false;
+            if (click_ && rect().contains(event->position().toPoint())) {
+                click_();
+            }
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (mouseMove_) {
+            const QPoint p = event->position().toPoint();
+            mouseMove_(ButtonsOf(event->buttons()), ShiftOf(event->modifiers()), p.x(), p.y());
+        }
+    }
+    void hideEvent(QHideEvent*) override { leftPressed_ = false; }
+
+  private:
+    void TakePicture(const QImage& image) {
+        if (image.isNull()) {
+            // No picture to take: keep the size, show the back colour.
+            surface_ = QImage();
+            update();
+            return;
+        }
+        surface_ = image.convertToFormat(QImage::Format_RGB32);
+        if (autoSize_) {
+            resize(surface_.size());
+        }
+        update();
+    }
+    // Drawing needs a surface the size of the control; what was drawn before stays.
+    void EnsureSurface() {
+        if (surface_.size() == size()) {
+            return;
+        }
+        QImage grown(size(), QImage::Format_RGB32);
+        grown.fill(ToQColor(back_));
+        if (!surface_.isNull()) {
+            QPainter painter(&grown);
+            painter.drawImage(QPoint(0, 0), surface_);
+        }
+        surface_ = grown;
+    }
+
+    QImage surface_;
+    bool autoSize_ = false;
+    bool leftPressed_ = false;
+    Colour fill_ = Rgb(0, 0, 0);
+    MouseHandler mouseDown_, mouseMove_;
+    ClickHandler click_;
+};
+
+class QtListBox final : public ControlOn<ListBox, QListWidget> {
+  public:
+    explicit QtListBox(QWidget* parent) : ControlOn(parent) {
+        setAutoFillBackground(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(this, &QListWidget::currentRowChanged, [this](int row) {
+            if (row >= 0 && click_) {
+                click_();
+            }
+        });
+        ApplyColours();
+    }
+
+    void Clear() override { clear(); }
+    void Add(const std::string& text) override {
+        const QString item = QString::fromStdString(text);
+        int at = count();
+        if (sorted_) {
+            // After every entry that does not sort after it, so equal entries keep their order.
+            int low = 0, high = count();
+            while (low < high) {
+                const int mid = (low + high) / 2;
+                if (CompareListTexts(this->item(mid)->text().toStdString(), text) <= 0) {
+                    low = mid + 1;
+                } else {
+                    high = mid;
+                }
+            }
+            at = low;
+        }
+        insertItem(at, item);
+    }
+    int Count() const override { return count(); }
+    std::string Item(int index) const override {
+        const QListWidgetItem* entry = index >= 0 ? item(index) : nullptr;
+        return entry != nullptr ? entry->text().toStdString() : std::string();
+    }
+    int SelectedIndex() const override { return currentRow(); }
+    void Select(int index) override {
+        if (index < 0 || index >= count()) {
+            setCurrentRow(-1);
+            clearSelection();
+        } else {
+            setCurrentRow(index);
+        }
+    }
+    void SetSorted(bool sorted) override { sorted_ = sorted; }
+    void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+
+  private:
+    bool sorted_ = false;
+    ClickHandler click_;
+};
+
+class QtLabel final : public ControlOn<Label, QLabel> {
+  public:
+    explicit QtLabel(QWidget* parent) : ControlOn(parent) {
+        setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        setWordWrap(true);
+        setAutoFillBackground(true);
+        ApplyColours();
+    }
+    void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
+    void Repaint() override { repaint(); }
+    std::string Text() const override { return text().toStdString(); }
+};
+
+class QtTimer final : public Timer {
+  public:
+    QtTimer() {
+        // The default coarse timer is off by up to 3 ms on a 10 ms interval.
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this]() {
+            if (handler_) {
+                handler_();
+            }
+        });
+    }
+    void SetInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
+    int Interval() const override { return timer_.interval(); }
+    void SetEnabled(bool enabled) override {
+        if (enabled) {
+            timer_.start();
+        } else {
+            timer_.stop();
+        }
+    }
+    bool Enabled() const override { return timer_.isActive(); }
+    void OnTimer(ClickHandler handler) override { handler_ = std::move(handler); }
+
+  private:
+    QTimer timer_;
+    ClickHandler handler_;
+};
+
+QWidget* WidgetOf(Control* control) {
+    return control ? dynamic_cast<QWidget*>(control) : nullptr;
+}
+
+class QtForm final : public QWidget, public Form {
+  public:
+    QtForm() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+        setAttribute(Qt::WA_QuitOnClose, false);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    PictureBox& AddPictureBox(Control* container) override {
+        return *new QtPictureBox(Container(container));
+    }
+    ListBox& AddListBox(Control* container) override {
+        return *new QtListBox(Container(container));
+    }
+    Label& AddLabel(Control* container) override { return *new QtLabel(Container(container)); }
+    Timer& AddTimer() override {
+        timers_.push_back(std::make_unique<QtTimer>());
+        return *timers_.back();
+    }
+
+    void SetCaption(const std::string& caption) override {
+        setWindowTitle(QString::fromStdString(caption));
+    }
+    void SetIcon(const std::string& pictureName) override {
+        const QImage icon = qt::ProgramPicture(pictureName);
+        if (!icon.isNull()) {
+            setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+        }
+    }
+    void SetPointer(Pointer pointer) override { setCursor(qt::PointerCursor(pointer)); }
+
+    void Move(int left, int top) override {
+        wanted_ = QPoint(left, top);
+        moved_ = true;
+        move(wanted_);
+    }
+    void Resize(int width, int height) override { resize(width, height); }
+    Point Place() const override { return {x(), y()}; }
+    Size OuterSize() const override { return {frameGeometry().width(), frameGeometry().height()}; }
+    Size InnerSize() const override { return {width(), height()}; }
+    Point ClientToScreen(Point point) const override {
+        const QPoint p = mapToGlobal(QPoint(point.x, point.y));
+        return {p.x(), p.y()};
+    }
+
+    void SetRegion(const std::vector<Rect>& rectangles) override {
+        region_ = rectangles;
+        setMask(qt::RegionFromRects(rectangles));
+    }
+    void ClearRegion() override {
+        region_.clear();
+        clearMask();
+    }
+    std::vector<Rect> Region() const override { return region_; }
+
+    void SetTopMost(bool topMost) override {
+        topMost_ = topMost;
+        const Qt::WindowFlags flags = windowFlags();
+        const Qt::WindowFlags wanted =
+            topMost ? flags | Qt::WindowStaysOnTopHint : flags & ~Qt::WindowStaysOnTopHint;
+        if (flags == wanted) {
+            return;
+        }
+        if (windowHandle() == nullptr) {
+            setWindowFlags(wanted);  // not created yet: nothing to recreate
+            return;
+        }
+        // setWindowFlags would destroy and recreate the native window.
+        overrideWindowFlags(wanted);
+        windowHandle()->setFlag(Qt::WindowStaysOnTopHint, topMost);
+    }
+    bool TopMost() const override { return topMost_; }
+
+    void Show() override {
+        if (windowHandle() == nullptr || !windowHandle()->handle()) {
+            winId();  // create the native window, so its states can be set before mapping
+            windowHandle()->installEventFilter(this);
+            qt::SkipTaskbar(this);
+        }
+        show();
+    }
+    void Hide() override { hide(); }
+    bool Visible() const override { return isVisible(); }
+    void Repaint() override { repaint(); }
+    void OnActivate(ClickHandler handler) override { activate_ = std::move(handler); }
+    void OnClose(ClickHandler handler) override { close_ = std::move(handler); }
+    std::uint64_t NativeId() const override {
+        return windowHandle() != nullptr && windowHandle()->handle() != nullptr ? winId() : 0;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == windowHandle() && event->type() == QEvent::Expose && !exposed_ &&
+            windowHandle()->isExposed()) {
+            exposed_ = true;
+            // A reparenting window manager may have placed the window elsewhere while
+            // mapping it; it belongs where it was docked.
+            // Qt may take the place as unchanged, so step off it and back.
+            if (moved_) {
+                move(wanted_ + QPoint(1, 0));
+                move(wanted_);
+            }
+            qt::SkipTaskbar(this);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            if (activate_) {
+                QTimer::singleShot(0, this, [this]() { activate_(); });
+            }
+        }
+        return QWidget::event(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (close_) {
+            close_();
+        }
+        QWidget::closeEvent(event);
+    }
+
+  private:
+    QWidget* Container(Control* container) {
+        QWidget* widget = WidgetOf(container);
+        return widget != nullptr ? widget : this;
+    }
+
+    std::vector<std::unique_ptr<QtTimer>> timers_;
+    std::vector<Rect> region_;
+    QPoint wanted_;
+    bool moved_ = false;
+    bool topMost_ = false;
+    bool exposed_ = false;
+    bool activated_ = false;
+    ClickHandler activate_, close_;
+};
+
+class QtFormApplication final : public FormApplication {
+  public:
+    QtFormApplication(int& argc, char** argv) {
+        // The outline is made of the pictures' exact pixels: never scale the window.
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        qt::RegisterFontSubstitutes();
+        app_ = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    std::unique_ptr<Form> CreateForm() override { return std::make_unique<QtForm>(); }
+    int Run() override { return QApplication::exec(); }
+    void Quit() override { QApplication::quit(); }
+    void ProcessEvents() override { QApplication::processEvents(); }
+
+  private:
+    std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace
+
+Colour SystemWindowColour() {
+    return qApp != nullptr ? FromQColor(QApplication::palette().color(QPalette::Base))
+                           : Rgb(255, 255, 255);
+}
+Colour SystemWindowTextColour() {
+    return qApp != nullptr ? FromQColor(QApplication::palette().color(QPalette::Text))
+                           : Rgb(0, 0, 0);
+}
+
+std::unique_ptr<FormApplication> CreateFormApplication(int& argc, char** argv) {
+    return std::make_unique<QtFormApplication>(argc, argv);
+}
+
+Rect WorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QRect area = screen->availableGeometry();
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+double TwipsPerPixelX() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+double TwipsPerPixelY() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+bool SetCursorPos(int x, int y) {
+    if (qApp == nullptr) {
+        return false;
+    }
+    QCursor::setPos(x, y);
+    return true;
+}
+
+Point CursorPos() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/qt/qt_pictures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
+#include <cmath>
+
+namespace platform::qt {
+namespace {
+
+QByteArray PictureBytes(const std::string& name) {
+    QFile file(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+QCursor CursorFromFile(const std::string& name, Qt::CursorShape fallback) {
+    const QByteArray bytes = PictureBytes(name);
+    // Header of 6 bytes, then the first entry: hot spot x and y at bytes 4 and 6 of it.
+    if (bytes.size() < 22) {
+        return QCursor(fallback);
+    }
+    auto word = [&](int at) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[at])) |
+               (static_cast<int>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+    };
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "cur");
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return QCursor(fallback);
+    }
+    return QCursor(QPixmap::fromImage(image), word(10), word(12));
+}
+
+}  // namespace
+
+QImage ProgramPicture(const std::string& name) {
+    const QByteArray bytes = PictureBytes(name);
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    QImage image;
+    image.loadFromData(bytes);
+    return image;
+}
+
+QCursor PointerCursor(Pointer pointer) {
+    switch (pointer) {
+        case Pointer::CrossHair:
+            return QCursor(Qt::CrossCursor);
+        case Pointer::Hourglass:
+            return QCursor(Qt::WaitCursor);
+        case Pointer::UpHand:
+            return CursorFromFile("up_hand.cur", Qt::PointingHandCursor);
+        case Pointer::DiagonalHand:
+            return CursorFromFile("diagonal_hand.cur", Qt::PointingHandCursor);
+        case Pointer::Default:
+            break;
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+void RegisterFontSubstitutes() {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"),
+                              QStringLiteral("Liberation Sans"));
+}
+
+QFont MappedFont(const FontSpec& spec) {
+    QString family = QString::fromStdString(spec.family);
+    const QString substitute = QFont::substitute(family);
+    if (!substitute.isEmpty()) {
+        family = substitute;
+    }
+    QFont font(family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * 96.0 / 72.0))));
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,341 @@
+// The real window on an X server with a window manager (Xvfb and openbox, started here):
+// its X shape, click-through, docking places and stacking.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/form.h"
+#include "tests/support/temp_tree.h"
+#include "window/placement.h"
+#include "window/shape.h"
+#include "window/window_state.h"
+
+// Xlib last: its macros (Bool, Status, None) clash with Qt's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+extern char** environ;
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, bool quiet = true) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t& pid) {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+// Xvfb on a display number of its own choosing, with openbox managing it.
+class XSession {
+  public:
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                       "-noreset", "-nolisten", "tcp"});
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (xvfb_ <= 0 || number.empty()) {
+            return false;
+        }
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+        openbox_ = Spawn({"openbox", "--sm-disable"});
+        dpy_ = XOpenDisplay(display_.c_str());
+        if (dpy_ == nullptr || openbox_ <= 0) {
+            return false;
+        }
+        // The window manager is up once it has announced itself on the root window.
+        const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (int i = 0; i < 500; ++i) {
+            if (!AtomsOf(DefaultRootWindow(dpy_), check, XA_WINDOW).empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void Stop() {
+        if (dpy_ != nullptr) {
+            XCloseDisplay(dpy_);
+            dpy_ = nullptr;
+        }
+        ::Stop(openbox_);
+        ::Stop(xvfb_);
+    }
+    Display* Dpy() const { return dpy_; }
+
+    std::vector<unsigned long> AtomsOf(Window w, Atom property, Atom type) const {
+        Atom actualType;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> values;
+        if (XGetWindowProperty(dpy_, w, property, 0, 1024, False, type, &actualType, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 32) {
+                const auto* longs = reinterpret_cast<const unsigned long*>(data);
+                values.assign(longs, longs + count);
+            }
+            XFree(data);
+        }
+        return values;
+    }
+    bool HasState(Window w, const char* state) const {
+        const Atom wanted = XInternAtom(dpy_, state, False);
+        for (unsigned long a : AtomsOf(w, XInternAtom(dpy_, "_NET_WM_STATE", False), XA_ATOM)) {
+            if (a == wanted) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    pid_t xvfb_ = -1, openbox_ = -1;
+    std::string display_;
+    Display* dpy_ = nullptr;
+};
+
+XSession session;
+std::unique_ptr<platform::FormApplication> application;
+
+// A plain window under the menu that counts the presses reaching it. It covers both shapes
+// at the top right, but not the whole screen, which the window manager would take for a
+// full-screen window and put above all others.
+class UnderWindow : public QWidget {
+  public:
+    UnderWindow() : QWidget(nullptr, Qt::FramelessWindowHint) { setGeometry(600, 0, 420, 500); }
+    std::vector<QPoint> presses;
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        presses.push_back(e->globalPosition().toPoint());
+    }
+};
+
+class X11WindowTest : public TempTreeTest {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(session.Start()) << "Xvfb and openbox are needed";
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "x11_test";
+        static char* argv[] = {name, nullptr};
+        application = platform::CreateFormApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        application.reset();
+        session.Stop();
+    }
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        ASSERT_NE(session.Dpy(), nullptr);
+        window_ = std::make_unique<MainWindow>(*application);
+        ASSERT_TRUE(MainLoad());
+        Main->Window->Show();
+        id_ = static_cast<Window>(Main->Window->NativeId());
+        ASSERT_TRUE(WaitFor([&] { return Viewable(); }));
+        Settle();
+    }
+    void TearDown() override {
+        window_.reset();
+        Settle();
+        TempTreeTest::TearDown();
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            application->ProcessEvents();
+            XSync(session.Dpy(), False);
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Lets the server, the window manager and Qt catch up.
+    static void Settle(int ms = 150) {
+        WaitFor([] { return false; }, ms);
+    }
+    bool Viewable() const {
+        XWindowAttributes a;
+        return XGetWindowAttributes(session.Dpy(), id_, &a) != 0 && a.map_state == IsViewable;
+    }
+    platform::Point OnScreen() const {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(session.Dpy(), id_, DefaultRootWindow(session.Dpy()), 0, 0, &x, &y,
+                              &child);
+        return {x, y};
+    }
+    // The window's X bounding shape as a pixel mask of its 301 x 455 rectangle.
+    std::vector<bool> ShapeMask() const {
+        std::vector<bool> mask(301 * 455, false);
+        int count = 0, ordering = 0;
+        XRectangle* rects =
+            XShapeGetRectangles(session.Dpy(), id_, ShapeBounding, &count, &ordering);
+        for (int i = 0; i < count; ++i) {
+            for (int y = rects[i].y; y < rects[i].y + rects[i].height; ++y) {
+                for (int x = rects[i].x; x < rects[i].x + rects[i].width; ++x) {
+                    if (x >= 0 && x < 301 && y >= 0 && y < 455) {
+                        mask[y * 301 + x] = true;
+                    }
+                }
+            }
+        }
+        if (rects != nullptr) {
+            XFree(rects);
+        }
+        return mask;
+    }
+    static std::vector<bool> RunsMask(platform::PictureBox& picture) {
+        std::vector<bool> mask(301 * 455, false);
+        for (const platform::Rect& r : ShapeRuns(picture.ReadPixels(), picture.Width(),
+                                                 picture.Height(), TransparentColour, 0, 0)) {
+            for (int x = r.left; x < r.right; ++x) {
+                mask[r.top * 301 + x] = true;
+            }
+        }
+        return mask;
+    }
+    // Clicks at a point of the screen with a real pointer, while the window keeps running.
+    static void ClickAt(platform::Point p) {
+        pid_t pid =
+            Spawn({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+        ASSERT_GT(pid, 0) << "xdotool is needed";
+        int status = 0;
+        WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        Settle();
+    }
+
+    std::unique_ptr<MainWindow> window_;
+    Window id_ = 0;
+};
+
+TEST_F(X11WindowTest, TheXShapeIsTheRunsOfTheShownPicture) {
+    const std::vector<bool> closed = RunsMask(Main->picShape(0));
+    EXPECT_EQ(ShapeMask(), closed);
+    ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ShapeMask() != closed; }));
+    EXPECT_EQ(ShapeMask(), RunsMask(Main->picShape(1)));
+    ShapeMouseDown(1, platform::RightButton, 0, 0, 0);  // next skin
+    Settle();
+    EXPECT_EQ(ShapeMask(), RunsMask(Main->skin(1)));
+    EXPECT_NE(RunsMask(Main->skin(1)), RunsMask(Main->skin(0)));
+}
+
+TEST_F(X11WindowTest, PressesOnHolesReachTheWindowBelowAndOnTheEmblemToggle) {
+    UnderWindow under;
+    under.show();
+    Main->Window->SetTopMost(true);
+    ASSERT_TRUE(WaitFor([&] { return session.HasState(id_, "_NET_WM_STATE_ABOVE"); }));
+    Settle(300);
+    const platform::Point origin = OnScreen();
+    // A key-coloured pixel of the emblem's picture, and the emblem's own point (28, 30).
+    const std::vector<std::uint32_t> pixels = Main->picShape(0).ReadPixels();
+    int hole = -1;
+    for (int i = 0; i < static_cast<int>(pixels.size()) && hole < 0; ++i) {
+        if ((pixels[i] & 0xFFFFFF) == 0x030201) {
+            hole = i;
+        }
+    }
+    ASSERT_GE(hole, 0);
+    ASSERT_NE(pixels[30 * 68 + 28] & 0xFFFFFF, 0x030201u);
+    const platform::Point holePoint{origin.x + hole % 68, origin.y + hole / 68};
+    ClickAt(holePoint);
+    ASSERT_TRUE(WaitFor([&] { return !under.presses.empty(); }));
+    EXPECT_EQ(under.presses.back(), QPoint(holePoint.x, holePoint.y));
+    EXPECT_EQ(CurrentShape, 0);
+
+    ClickAt({origin.x + 28, origin.y + 30});
+    ASSERT_TRUE(WaitFor([] { return CurrentShape == 1; }));
+    EXPECT_EQ(under.presses.size(), 1u);
+    // Opened with the pointer put on the panel's emblem: the next click closes it again.
+    EXPECT_EQ(platform::CursorPos(), (platform::Point{OnScreen().x + 249, OnScreen().y + 30}));
+    ClickAt(platform::CursorPos());
+    EXPECT_TRUE(WaitFor([] { return CurrentShape == 0; }));
+}
+
+TEST_F(X11WindowTest, TheWindowSitsAtEachOfTheNinePlaces) {
+    const platform::Rect area = platform::WorkArea();
+    for (std::int16_t position : {0, 1, 2, 16, 17, 18, 32, 33, 34}) {
+        SCOPED_TRACE(position);
+        Settings.Position = position;
+        for (int open = 0; open < 2; ++open) {
+            DockWindow();
+            const platform::PictureBox& shape = Main->picShape(CurrentShape);
+            const TwipPoint twips =
+                DockPlace(position, area, shape.Width(), shape.Height(), 15, 15);
+            const platform::Point want{static_cast<int>(std::lround(twips.x / 15)),
+                                       static_cast<int>(std::lround(twips.y / 15))};
+            EXPECT_TRUE(WaitFor([&] { return OnScreen() == want; }))
+                << OnScreen().x << "," << OnScreen().y << " instead of " << want.x << "," << want.y;
+            ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
+        }
+    }
+}
+
+TEST_F(X11WindowTest, StayOnTopSwitchesWithoutANewWindowAndStaysOutOfTheTaskBar) {
+    EXPECT_TRUE(session.HasState(id_, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(session.HasState(id_, "_NET_WM_STATE_ABOVE"));
+    for (bool above : {true, false, true}) {
+        Main->Window->SetTopMost(above);
+        EXPECT_TRUE(WaitFor([&] { return session.HasState(id_, "_NET_WM_STATE_ABOVE") == above; }));
+        EXPECT_EQ(Main->Window->NativeId(), id_);
+        EXPECT_TRUE(Viewable());
+        EXPECT_TRUE(session.HasState(id_, "_NET_WM_STATE_SKIP_TASKBAR"));
+    }
+    // Still cut to the emblem's outline.
+    EXPECT_EQ(ShapeMask(), RunsMask(Main->picShape(0)));
+}
+
+}  // namespace

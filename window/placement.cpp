@@ -1,0 +1,129 @@
+#include "window/placement.h"
+
+#include <cmath>
+
+#include "app/program_values.h"
+#include "app/settings.h"
+#include "window/main_form.h"
+#include "window/shape.h"
+#include "window/sounds.h"
+#include "window/window_state.h"
+
+namespace {
+
+// Margin between the window and the edge it is docked to, in twips.
+constexpr double kMargin = 150;
+
+double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
+
+}  // namespace
+
+TwipPoint DockPlace(std::int16_t position, const platform::Rect& area, int widthPixels,
+                    int heightPixels, double twipsPerPixelX, double twipsPerPixelY) {
+    const double left = RoundHalfEven(area.left * twipsPerPixelX);
+    const double right = RoundHalfEven(area.right * twipsPerPixelX);
+    const double top = RoundHalfEven(area.top * twipsPerPixelY);
+    const double bottom = RoundHalfEven(area.bottom * twipsPerPixelY);
+    const double w = widthPixels * twipsPerPixelX;
+    const double h = heightPixels * twipsPerPixelY;
+    TwipPoint place;
+    switch (position & 15) {
+        case 0:
+            place.x = right - w - kMargin;
+            break;
+        case 1:
+            place.x = left + ((right - left + 1) - w) / 2;
+            break;
+        case 2:
+            place.x = kMargin;  // from the screen's edge, not the work area's
+            break;
+        default:
+            place.x = 0;
+    }
+    switch (position / 16) {
+        case 0:
+            place.y = kMargin;  // from the screen's edge, not the work area's
+            break;
+        case 1:
+            place.y = top + ((bottom - top + 1) - h) / 2;
+            break;
+        case 2:
+            place.y = bottom - h - kMargin;
+            break;
+        default:
+            place.y = 0;
+    }
+    return place;
+}
+
+void ShapeMouseDown(int /*index*/, int button, int /*shift*/, int /*x*/, int /*y*/) {
+    if (Main == nullptr) {
+        return;
+    }
+    if (button == platform::LeftButton) {
+        ToggleShape();
+        return;
+    }
+    if (CurrentShape != 1) {
+        return;
+    }
+    Settings.SkinMode = static_cast<std::int16_t>((Settings.SkinMode + 1) % 5);
+    if (Main->skin.Has(Settings.SkinMode)) {
+        Main->picShape(1).SetPictureFrom(Main->skin(Settings.SkinMode));
+    }
+    CurrentShape = 0;
+    ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
+}
+
+void ToggleShape() {
+    if (Main == nullptr || Main->Window == nullptr) {
+        return;
+    }
+    Main->Lng->SetVisible(false);
+    Main->picShape(CurrentShape).SetVisible(false);
+    CurrentShape = static_cast<std::int16_t>(1 - CurrentShape);
+    platform::PictureBox& shown = Main->picShape(CurrentShape);
+    ShapeWindow(shown, TransparentColour);
+    DockWindow();
+    shown.SetVisible(true);
+    Main->Window->Repaint();
+    if (CurrentShape == 1) {
+        Main->Lng->SetVisible(true);
+    }
+    if (ToggleSound != 0) {
+        PlayMenuSound(ToggleSound);
+    }
+    ToggleSound = 3;
+}
+
+void DockWindow() {
+    if (Main == nullptr || Main->Window == nullptr) {
+        return;
+    }
+    platform::PictureBox& shape = Main->picShape(CurrentShape);
+    const TwipPoint place = DockPlace(Settings.Position, platform::WorkArea(), shape.Width(),
+                                      shape.Height(), TwipsPerPixelX, TwipsPerPixelY);
+    Main->Window->Move(static_cast<int>(std::nearbyint(place.x / TwipsPerPixelX)),
+                       static_cast<int>(std::nearbyint(place.y / TwipsPerPixelY)));
+    if (SkipPointerMove) {
+        SkipPointerMove = false;
+        return;
+    }
+    const platform::Point onEmblem = Main->Window->ClientToScreen({shape.Width() - 40, 30});
+    platform::SetCursorPos(onEmblem.x, onEmblem.y);
+    shape.SetFocus();
+}
+
+void TimerTick() {
+    BlinkCounter = static_cast<std::int16_t>(BlinkCounter + 10);
+    if (BlinkCounter >= 1000) {
+        BlinkCounter = 0;
+    }
+    if (UpdateAvailable && BlinkCounter % 250 == 0 && Main != nullptr && Main->BtnUpd != nullptr) {
+        const platform::Colour red = platform::Rgb(255, 0, 0);
+        Main->BtnUpd->SetBackColour(Main->BtnUpd->BackColour() == red ? platform::Rgb(0, 0, 0)
+                                                                      : red);
+    }
+}

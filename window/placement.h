@@ -1,0 +1,28 @@
+// Opening, closing and placing the window, and the timer's blinking of the update button.
+#pragma once
+#include <cstdint>
+
+#include "platform/form.h"
+
+// Where a shape of the given size in pixels is docked for a Position on a work area given in
+// pixels: the window's top-left corner in twips (may have a fraction).
+struct TwipPoint {
+    double x = 0;
+    double y = 0;
+};
+TwipPoint DockPlace(std::int16_t position, const platform::Rect& workArea, int widthPixels,
+                    int heightPixels, double twipsPerPixelX, double twipsPerPixelY);
+
+// MouseDown of picShape: a left press toggles; another button on the open panel shows the
+// next skin; another button on the closed shape does nothing. Only the button is used.
+void ShapeMouseDown(int index, int button, int shift, int x, int y);
+
+// What a left press on the shape does: open the closed emblem or close the open panel.
+void ToggleShape();
+
+// Moves the window to its docking place and, unless SkipPointerMove (which it clears), puts
+// the pointer on the emblem and gives the shape the focus.
+void DockWindow();
+
+// One tick of the 10 ms timer Tim.
+void TimerTick();
