@@ -189,12 +189,15 @@ std::vector<std::string> ProfileEntryNames(const ProfileDocument& doc, std::stri
 bool SetProfileValue(ProfileDocument& doc, std::string_view section, std::string_view entry,
                      std::string_view value) {
     const std::string text = std::string(Trim(entry)) + "=" + std::string(value);
-    std::size_t header = FindSection(doc, section);
+    const std::size_t header = FindSection(doc, section);
     if (header == doc.lines.size()) {
         if (!doc.lines.empty()) {
             EnsureLineEnd(doc, doc.lines.size() - 1);
         }
-        doc.lines.push_back(NewLine(doc, "[" + std::string(Trim(section)) + "]"));
+        std::string title = "[";
+        title += Trim(section);
+        title += ']';
+        doc.lines.push_back(NewLine(doc, std::move(title)));
         doc.lines.push_back(NewLine(doc, text));
         return true;
     }

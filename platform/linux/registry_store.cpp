@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 
@@ -167,20 +169,43 @@ struct Hive {
     bool writable = true;
 };
 
+// The hive as its file is now: missing is empty; unreadable or foreign is empty and kept.
+void ParseBytes(const Root& root, linux_detail::WholeFile got, const std::string& bytes,
+                Hive& hive) {
+    hive.writable =
+        got == linux_detail::WholeFile::Missing ||
+        (got == linux_detail::WholeFile::Read &&
+         linux_detail::ParseHive(bytes, root.fileName, hive.root) != HiveFileKind::Foreign);
+}
+
+// For a change to the hive (under the lock).
 void LoadHive(const Root& root, Hive& hive) {
     std::string bytes;
-    switch (linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes)) {
-        case linux_detail::WholeFile::Missing:
-            hive.writable = true;
-            return;
-        case linux_detail::WholeFile::Unreadable:
-            hive.writable = false;
-            return;
-        case linux_detail::WholeFile::Read:
-            break;
+    ParseBytes(root, linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes), bytes, hive);
+}
+
+// For reading: start-up reads the same hive many times over, and reading the file is cheap
+// next to parsing it, so the last parse is kept for as long as the bytes are the same.
+std::shared_ptr<const Hive> ReadHive(const Root& root) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::string, std::shared_ptr<const Hive>>> cache;
+    const std::string path = HivePath(root);
+    std::string bytes;
+    const linux_detail::WholeFile got = linux_detail::ReadWholeFile(path, kMaxHiveSize, bytes);
+    if (got == linux_detail::WholeFile::Read) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto it = cache.find(path);
+        if (it != cache.end() && it->second.first == bytes) {
+            return it->second.second;
+        }
     }
-    hive.writable =
-        linux_detail::ParseHive(bytes, root.fileName, hive.root) != HiveFileKind::Foreign;
+    auto hive = std::make_shared<Hive>();
+    ParseBytes(root, got, bytes, *hive);
+    if (got == linux_detail::WholeFile::Read) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        cache[path] = {std::move(bytes), hive};
+    }
+    return hive;
 }
 
 LONG SaveHive(const Root& root, const Hive& hive) {
@@ -220,6 +245,16 @@ class HiveLock {
 
 // The key a handle stands for, in a freshly read hive; null when it has gone since the
 // handle was opened. Keys on the way to the Run key always exist, as on Windows.
+const HiveKey* FindKey(const KeyRef& ref, const Hive& hive) {
+    const HiveKey* key = &hive.root;
+    for (const std::string& level : ref.path) {
+        if (key = key->FindChild(level); key == nullptr) {
+            break;
+        }
+    }
+    return key;
+}
+
 HiveKey* FindKey(const KeyRef& ref, Hive& hive, bool createRunKey) {
     HiveKey* key = hive.root.Find(ref.path);
     if (key == nullptr && createRunKey && IsRunKeyOrAbove(ref)) {
@@ -246,9 +281,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM samDe
     if (!SplitSubKey(subKey, ref.path)) {
         return ERROR_FILE_NOT_FOUND;
     }
-    Hive hive;
-    LoadHive(*ref.root, hive);
-    if (hive.root.Find(ref.path) == nullptr && !IsRunKeyOrAbove(ref)) {
+    if (FindKey(ref, *ReadHive(*ref.root)) == nullptr && !IsRunKeyOrAbove(ref)) {
         return ERROR_FILE_NOT_FOUND;
     }
     ref.access = samDesired;
@@ -317,9 +350,8 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
     if (IsRunKey(ref) && linux_detail::ReadAutostart(name, command) == ERROR_SUCCESS) {
         bytes = command + '\0';
     } else {
-        Hive hive;
-        LoadHive(*ref.root, hive);
-        const HiveKey* k = FindKey(ref, hive, false);
+        const std::shared_ptr<const Hive> hive = ReadHive(*ref.root);
+        const HiveKey* k = FindKey(ref, *hive);
         if (k == nullptr) {
             return IsRunKeyOrAbove(ref) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
         }

@@ -238,3 +238,15 @@ TEST_F(RegistryCalls, HiveFilesInEveryFormAreReadAndRewrittenIntact) {
                   "\"Added\"=\"yes\"\r\n\r\n");
     }
 }
+
+// Reads reuse the last parse of a hive only while its bytes are the same: a file another
+// program rewrites in place, at once and at the same size, is read afresh.
+TEST_F(RegistryCalls, AHiveChangedInPlaceIsReadAfresh) {
+    for (const char* text : {"aaaa", "bbbb", "cccc"}) {
+        WriteFile(HiveFile("HKEY_LOCAL_MACHINE"),
+                  HiveText("HKEY_LOCAL_MACHINE").Key("K").Text("V", text).Str());
+        HKEY key = Open(HKEY_LOCAL_MACHINE, "K", KEY_QUERY_VALUE);
+        EXPECT_EQ(QueryAll(key, "V"), std::string(text) + '\0');
+        RegCloseKey(key);
+    }
+}
