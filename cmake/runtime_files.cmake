@@ -1,3 +1,4 @@
+include_guard(GLOBAL)
 # vm_runtime_files(TARGET folder file...): a target, part of ALL, that copies the files into
 # the folder of that name beside the executables, where the program looks for them.
 function(vm_runtime_files target folder)
