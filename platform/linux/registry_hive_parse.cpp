@@ -1,6 +1,7 @@
 #include "platform/linux/registry_hive_parse.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "platform/linux/registry_utf16.h"
 #include "platform/text.h"
@@ -417,9 +418,12 @@ void AppendValue(std::string& out, const HiveValue& v) {
     out += "\r\n";
 }
 
-void AppendKey(std::string& out, const HiveKey& key, const std::string& path, bool isRoot) {
-    // The root key's section is only written when it holds values, as regedit does.
-    if (!isRoot || !key.Values().empty()) {
+// `path` is the key's full name; it is extended for each sub-key and restored after.
+void AppendKey(std::string& out, const HiveKey& key, std::string& path, bool isRoot) {
+    // A key with neither values nor sub-keys needs a section of its own; one with sub-keys
+    // only is implied by theirs. Writing every level would let a deep key of a hostile file
+    // multiply the file's size hundreds of times.
+    if (!key.Values().empty() || (!isRoot && key.Children().empty())) {
         out += "\r\n[";
         out += path;
         out += "]\r\n";
@@ -428,7 +432,11 @@ void AppendKey(std::string& out, const HiveKey& key, const std::string& path, bo
         }
     }
     for (const auto& child : key.Children()) {
-        AppendKey(out, *child, path + "\\" + child->Name(), false);
+        const std::size_t length = path.size();
+        path += '\\';
+        path += child->Name();
+        AppendKey(out, *child, path, false);
+        path.resize(length);
     }
 }
 
@@ -451,19 +459,20 @@ HiveKey& HiveKey::GetOrAddChild(std::string_view name) {
 
 const HiveValue* HiveKey::FindValue(std::string_view name) const {
     const auto it = valueIndex_.find(FoldName(name));
-    return it == valueIndex_.end() ? nullptr : &values_[it->second];
+    return it == valueIndex_.end() ? nullptr : &*it->second;
 }
 
 void HiveKey::SetValue(HiveValue value) {
     const auto it = valueIndex_.find(FoldName(value.name));
     if (it != valueIndex_.end()) {
         // The name keeps the spelling it was created with.
-        values_[it->second].type = value.type;
-        values_[it->second].data = std::move(value.data);
+        it->second->type = value.type;
+        it->second->data = std::move(value.data);
         return;
     }
-    valueIndex_.emplace(FoldName(value.name), values_.size());
+    std::string folded = FoldName(value.name);
     values_.push_back(std::move(value));
+    valueIndex_.emplace(std::move(folded), std::prev(values_.end()));
 }
 
 bool HiveKey::RemoveValue(std::string_view name) {
@@ -471,11 +480,8 @@ bool HiveKey::RemoveValue(std::string_view name) {
     if (it == valueIndex_.end()) {
         return false;
     }
-    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(it->second));
-    valueIndex_.clear();
-    for (std::size_t k = 0; k < values_.size(); ++k) {
-        valueIndex_.emplace(FoldName(values_[k].name), k);
-    }
+    values_.erase(it->second);
+    valueIndex_.erase(it);
     return true;
 }
 
@@ -507,7 +513,8 @@ HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKe
 std::string WriteHive(const HiveKey& root, std::string_view rootName) {
     std::string out(kHeader5);
     out += "\r\n";
-    AppendKey(out, root, std::string(rootName), true);
+    std::string path(rootName);
+    AppendKey(out, root, path, true);
     out += "\r\n";
     return out;
 }

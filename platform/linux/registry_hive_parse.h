@@ -2,6 +2,7 @@
 // bytes only so that they can be fed anything (the fuzz targets call them directly).
 // Internal to the Linux layer.
 #pragma once
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,17 +38,18 @@ class HiveKey {
     // Replaces the value of that name, or adds it at the end.
     void SetValue(HiveValue value);
     bool RemoveValue(std::string_view name);
-    const std::vector<HiveValue>& Values() const { return values_; }
+    const std::list<HiveValue>& Values() const { return values_; }
 
     // The key at the end of the path below this one; null when a level is missing.
     HiveKey* Find(const std::vector<std::string>& path);
 
   private:
     std::string name_;
-    std::vector<HiveValue> values_;
+    // A list, so that a value is removed in constant time whatever a file holds.
+    std::list<HiveValue> values_;
     std::vector<std::unique_ptr<HiveKey>> children_;
     std::unordered_map<std::string, HiveKey*> childIndex_;
-    std::unordered_map<std::string, std::size_t> valueIndex_;
+    std::unordered_map<std::string, std::list<HiveValue>::iterator> valueIndex_;
 };
 
 enum class HiveFileKind {

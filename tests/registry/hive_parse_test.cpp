@@ -8,6 +8,7 @@
 using platform::linux_detail::HiveFileKind;
 using platform::linux_detail::HiveKey;
 using platform::linux_detail::HiveValue;
+using platform::linux_detail::kMaxKeyDepth;
 using platform::linux_detail::ParseHive;
 using platform::linux_detail::Utf8ToUtf16Le;
 using platform::linux_detail::WriteHive;
@@ -31,7 +32,7 @@ const HiveValue* ParseOne(const std::string& header, const std::string& lines, H
     if (key == nullptr || key->Values().size() != 1) {
         return nullptr;
     }
-    return &key->Values()[0];
+    return &key->Values().front();
 }
 
 // Every value of every key, in order, as one comparable text.
@@ -120,7 +121,7 @@ TEST(HiveParse, PassesOverWhatItCannotRead) {
         HiveKey* key = root.Find({"K"});
         ASSERT_NE(key, nullptr);
         ASSERT_EQ(key->Values().size(), 1u);
-        EXPECT_EQ(key->Values()[0].name, "Good");
+        EXPECT_EQ(key->Values().front().name, "Good");
     }
 }
 
@@ -251,8 +252,36 @@ TEST(HiveParse, NamesAreFoundWithoutRegardToCaseAndKeepTheirSpelling) {
     key.SetValue({"Value", 1, Wz("a")});
     key.SetValue({"VALUE", 1, Wz("b")});
     ASSERT_EQ(key.Values().size(), 1u);
-    EXPECT_EQ(key.Values()[0].name, "Value");
+    EXPECT_EQ(key.Values().front().name, "Value");
     EXPECT_EQ(key.FindValue("value")->data, Wz("b"));
     EXPECT_TRUE(key.RemoveValue("vAlUe"));
     EXPECT_FALSE(key.RemoveValue("value"));
+}
+
+// What a hostile file can make of the parser and the writer stays in proportion to it.
+TEST(HiveParse, HostileFilesStayInProportion) {
+    std::string many = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\K]\n";
+    for (int i = 0; i < 100000; ++i) {
+        many += "\"v" + std::to_string(i) + "\"=\"x\"\n";
+    }
+    for (int i = 0; i < 100000; ++i) {
+        many += "\"v" + std::to_string(i) + "\"=-\n";
+    }
+    HiveKey root;
+    ParseHive(many, kRoot, root);
+    ASSERT_NE(root.FindChild("K"), nullptr);
+    EXPECT_TRUE(root.FindChild("K")->Values().empty());
+
+    std::string deep = "REGEDIT4\n[HKEY_LOCAL_MACHINE";
+    for (std::size_t i = 0; i < kMaxKeyDepth; ++i) {
+        deep += "\\" + std::string(200, 'k');
+    }
+    deep += "]\n\"A\"=\"1\"\n";
+    HiveKey deepRoot;
+    ParseHive(deep, kRoot, deepRoot);
+    const std::string written = WriteHive(deepRoot, kRoot);
+    EXPECT_LT(written.size(), deep.size() + 100);
+    HiveKey again;
+    ParseHive(written, kRoot, again);
+    EXPECT_EQ(WriteHive(again, kRoot), written);
 }

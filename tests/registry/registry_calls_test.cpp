@@ -69,9 +69,10 @@ TEST_F(RegistryCalls, CreateMakesEveryMissingLevelOnce) {
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     const std::string file = ReadFile(HiveFile("HKEY_CURRENT_USER"));
-    EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software]"), std::string::npos);
-    EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\A\\B]"), std::string::npos);
-    EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\A\\B\\C]"), std::string::npos);
+    // The levels above are implied by the deepest key's section.
+    EXPECT_EQ(file,
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\A\\B\\C]\r\n\r\n");
 
     key = Create(HKEY_CURRENT_USER, "software\\a\\b\\c", &disposition);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
