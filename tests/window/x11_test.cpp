@@ -33,6 +33,12 @@
 
 extern char** environ;
 
+// Qt's xcb platform opens a D-Bus connection (desktop theme, accessibility) that libdbus
+// keeps until the process ends; not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 pid_t Spawn(const std::vector<std::string>& args, bool quiet = true) {
