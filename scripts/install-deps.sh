@@ -11,6 +11,7 @@ packages=(
   locales
   pulseaudio-utils
   libxcb1-dev libx11-dev libxext-dev
+  curl
 )
 
 missing=()
