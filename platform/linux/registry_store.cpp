@@ -305,7 +305,8 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* /
         return ERROR_INVALID_PARAMETER;
     }
     bool created = false;
-    {
+    // Opening what exists needs no lock, and creates no folder.
+    if (FindKey(ref, *ReadHive(*ref.root)) == nullptr && !IsRunKeyOrAbove(ref)) {
         HiveLock lock;
         Hive hive;
         LoadHive(*ref.root, hive);
@@ -420,15 +421,22 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
         }
         removed = s == ERROR_SUCCESS;
     }
+    {
+        // Only a value that is there takes the lock and a rewrite.
+        const std::shared_ptr<const Hive> now = ReadHive(*ref.root);
+        const HiveKey* seen = FindKey(ref, *now);
+        if (seen == nullptr && !removed && !IsRunKeyOrAbove(ref)) {
+            return ERROR_KEY_DELETED;
+        }
+        if (seen == nullptr || seen->FindValue(name) == nullptr) {
+            return removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        }
+    }
     HiveLock lock;
     Hive hive;
     LoadHive(*ref.root, hive);
     HiveKey* k = FindKey(ref, hive, false);
-    if (k == nullptr) {
-        return removed || IsRunKeyOrAbove(ref) ? (removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND)
-                                               : ERROR_KEY_DELETED;
-    }
-    if (k->RemoveValue(name)) {
+    if (k != nullptr && k->RemoveValue(name)) {
         if (const LONG s = SaveHive(*ref.root, hive); s != ERROR_SUCCESS) {
             return s;
         }

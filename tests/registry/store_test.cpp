@@ -197,6 +197,11 @@ TEST_F(Store, AProfileWriteThatFailsIsNotReportedAsDone) {
 }
 
 TEST_F(Store, TheAutorunValueIsTheUsersAutostartEntry) {
+    // Switching autorun off at every start, with nothing to remove, leaves no trace.
+    EXPECT_EQ(RemoveValue("HKCU", kRun, "VelorinMenu"), 0);
+    EXPECT_FALSE(Exists("home/.local/share/VelorinMenu"));
+    EXPECT_FALSE(Exists("home/.config/autostart"));
+
     WriteFile("apps/VelorinMenu.exe", "");
     const std::string data = Module("apps/VelorinMenu.exe");
     EXPECT_EQ(WriteValue("HKCU", kRun, "VelorinMenu", "S", StoreValue(data)), 0);
@@ -207,4 +212,5 @@ TEST_F(Store, TheAutorunValueIsTheUsersAutostartEntry) {
     EXPECT_EQ(RemoveValue("HKCU", kRun, "VelorinMenu"), 0);
     EXPECT_FALSE(Exists("home/.config/autostart/VelorinMenu.desktop"));
     EXPECT_EQ(RemoveValue("HKCU", kRun, "VelorinMenu"), 0);  // a missing entry is no error
+    EXPECT_FALSE(Exists("home/.local/share/VelorinMenu"));   // the hive was never involved
 }
