@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
         WriteSettings();
         application->Quit();
     });
+    // Closed by anything but the quit button (the window manager, the session's end): end
+    // without writing the settings, rather than run on without a window.
+    window.Window().OnClose([]() { Application->Quit(); });
     window.Window().Show();
     return application->Run();
 }

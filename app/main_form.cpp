@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "window/faces.h"
 #include "window/placement.h"
 
 using platform::Colour;
@@ -65,6 +66,42 @@ PictureBox& AddPanelBox(platform::Form& form, PictureBox& panel, int x, int y, i
     box.SetForeColour(fore);
     return box;
 }
+
+// A pointer style number as the program's handlers give it. The custom style (99) of a
+// button without a pointer picture of its own shows the program's hand.
+Pointer PointerOfStyle(std::int16_t style) {
+    switch (style) {
+        case 2:
+            return Pointer::CrossHair;
+        case 11:
+            return Pointer::Hourglass;
+        case PointerNoDrop:
+            return Pointer::NoDrop;
+        case PointerCustom:
+            return Pointer::UpHand;
+        default:
+            return Pointer::Default;
+    }
+}
+
+// What detection paints on the program buttons.
+class MainProgramButtons final : public ProgramButtons {
+  public:
+    explicit MainProgramButtons(MainForm& form) : form_(form) {}
+    void CopyFace(std::int16_t strip, std::int32_t cellX, std::int16_t button) override {
+        if (form_.icons.Has(strip) && form_.Btn.Has(button)) {
+            ::CopyFace(form_.icons(strip), cellX, form_.Btn(button));
+        }
+    }
+    void SetPointer(std::int16_t button, std::int16_t pointerStyle) override {
+        if (form_.Btn.Has(button)) {
+            form_.Btn(button).SetPointer(PointerOfStyle(pointerStyle));
+        }
+    }
+
+  private:
+    MainForm& form_;
+};
 
 }  // namespace
 
@@ -180,9 +217,12 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     c.BtnCfg(3).SetFillColour(Rgb(0, 128, 0));
 
     Main = &controls_;
+    programButtons_ = std::make_unique<MainProgramButtons>(controls_);
+    AttachProgramButtons(programButtons_.get());
 }
 
 MainWindow::~MainWindow() {
+    AttachProgramButtons(nullptr);
     if (Main == &controls_) {
         Main = nullptr;
     }

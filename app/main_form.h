@@ -2,10 +2,12 @@
 #pragma once
 #include <memory>
 
+#include "catalogue/program_buttons.h"
 #include "platform/form.h"
 #include "window/main_form.h"
 
-// Owns the window; while it lives, Main points at its controls.
+// Owns the window; while it lives, Main points at its controls and the program buttons are
+// attached for detection.
 class MainWindow {
   public:
     explicit MainWindow(platform::FormApplication& application);
@@ -19,6 +21,7 @@ class MainWindow {
   private:
     std::unique_ptr<platform::Form> form_;
     MainForm controls_;
+    std::unique_ptr<ProgramButtons> programButtons_;
 };
 
 // The design's font of the printed captions, "MS Sans Serif" at 9.75 points.

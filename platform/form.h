@@ -55,7 +55,7 @@ inline constexpr int RightButton = 2;
 inline constexpr int MiddleButton = 4;
 
 // The pointers the form uses. UpHand and DiagonalHand are the program's own pictures.
-enum class Pointer { Default, CrossHair, Hourglass, UpHand, DiagonalHand };
+enum class Pointer { Default, CrossHair, Hourglass, NoDrop, UpHand, DiagonalHand };
 
 // A font by family and size in points (the form's fonts; the backend maps a family that is
 // not installed to a metric-compatible one before it is first used).

@@ -37,7 +37,12 @@ done
 export DISPLAY=:$number
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-sleep 0.5
+# Ready once it has published the work area.
+for _ in $(seq 100); do
+  xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break
+  sleep 0.05
+done
+sleep 0.2
 convert -size 1024x768 gradient:'#7f98ad'-'#33475a' "$work/desktop.png"
 display -window root "$work/desktop.png" >/dev/null 2>&1 || true
 

@@ -532,6 +532,8 @@ class QtFormApplication final : public FormApplication {
     QtFormApplication(int& argc, char** argv) {
         // The outline is made of the pictures' exact pixels: never scale the window.
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        qunsetenv("QT_SCALE_FACTOR");
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
         qt::RegisterFontSubstitutes();
         app_ = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);

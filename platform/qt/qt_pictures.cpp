@@ -55,6 +55,8 @@ QCursor PointerCursor(Pointer pointer) {
             return QCursor(Qt::CrossCursor);
         case Pointer::Hourglass:
             return QCursor(Qt::WaitCursor);
+        case Pointer::NoDrop:
+            return QCursor(Qt::ForbiddenCursor);
         case Pointer::UpHand:
             return CursorFromFile("up_hand.cur", Qt::PointingHandCursor);
         case Pointer::DiagonalHand:

@@ -13,6 +13,7 @@
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "catalogue/catalogue.h"
 #include "platform/form.h"
 #include "tests/support/temp_tree.h"
 #include "window/faces.h"
@@ -242,10 +243,25 @@ TEST_F(FormTest, StartUpShowsTheClosedShapeDockedWithFixedFacesAndTheTimer) {
     EXPECT_EQ(M().Window->Region(), RunsOf(M().picShape(0)));
 }
 
+TEST_F(FormTest, DetectionPaintsTheProgramFacesOnTheButtons) {
+    // No program is installed in a fresh account: every button shows its faded face.
+    for (std::int16_t n = 1; n <= 17; ++n) {
+        DetectProgram(n);
+    }
+    for (int n = 1; n <= 17; ++n) {
+        EXPECT_EQ(M().Btn(n).ReadPixels(), Cell(M().icons(0), (n - 1) * 32)) << n;
+        EXPECT_EQ(M().Btn(n).GetPointer(), Pointer::NoDrop) << n;
+    }
+    EXPECT_NE(Cell(M().icons(0), 0), Cell(M().icons(0), 32));
+    EXPECT_NE(Cell(M().icons(0), 0), Cell(M().icons(1), 0));
+}
+
 TEST_F(FormTest, LeftPressesOpenAndCloseAndFacesSurvive) {
     ASSERT_TRUE(MainLoad());
+    DetectProgram(9);
     const auto quit = M().Btn(0).ReadPixels();
     const auto link = M().Btn(105).ReadPixels();
+    const auto program = M().Btn(9).ReadPixels();
     Press(platform::LeftButton);
     EXPECT_EQ(CurrentShape, 1);
     EXPECT_TRUE(M().picShape(1).Visible());
@@ -263,6 +279,7 @@ TEST_F(FormTest, LeftPressesOpenAndCloseAndFacesSurvive) {
     Press(platform::LeftButton);
     EXPECT_EQ(M().Btn(0).ReadPixels(), quit);
     EXPECT_EQ(M().Btn(105).ReadPixels(), link);
+    EXPECT_EQ(M().Btn(9).ReadPixels(), program);
 }
 
 TEST_F(FormTest, OtherButtonsCycleTheSkinsOnlyWhileOpen) {

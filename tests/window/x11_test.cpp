@@ -96,10 +96,14 @@ class XSession {
         if (dpy_ == nullptr || openbox_ <= 0) {
             return false;
         }
-        // The window manager is up once it has announced itself on the root window.
+        // The window manager is ready once it has published the work area, the last of its
+        // announcements on the root window; a window mapped earlier may be lost to it.
         const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int i = 0; i < 500; ++i) {
-            if (!AtomsOf(DefaultRootWindow(dpy_), check, XA_WINDOW).empty()) {
+        const Atom workArea = XInternAtom(dpy_, "_NET_WORKAREA", False);
+        for (int i = 0; i < 1000; ++i) {
+            if (!AtomsOf(DefaultRootWindow(dpy_), check, XA_WINDOW).empty() &&
+                !AtomsOf(DefaultRootWindow(dpy_), workArea, XA_CARDINAL).empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -196,7 +200,7 @@ class X11WindowTest : public TempTreeTest {
         TempTreeTest::TearDown();
     }
 
-    static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    static bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             application->ProcessEvents();
