@@ -2,6 +2,10 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "catalogue/catalogue.h"
+#include "digest/file_digest.h"
+#include "internet/internet.h"
+#include "lang/load_language.h"
 #include "misc/file_utils.h"
 #include "misc/path_utils.h"
 #include "misc/text_utils.h"
@@ -35,8 +39,32 @@ bool MainLoad() {
         MakeFolder(*folder);
     }
 
+    // Progress of later downloads and digests goes to the update label.
+    DownloadProgressLabel = Main->LblUpd;
+    DownloadProgressMessage = 8;
+    DigestProgressLabel = Main->LblUpd;
+    DigestProgressMessage = 9;
+
     SetDefaultSettings();
     ReadSettings();
+
+    LoadLanguage();
+    ListLanguages(*Main->Lng, " ");
+    // Selecting the current language is not a user's choice of one.
+    SelectingLanguage = true;
+    int selected = Main->Lng->Count() > 0 ? 0 : -1;
+    for (int i = 0; i < Main->Lng->Count(); ++i) {
+        if (Main->Lng->Item(i) == " " + Settings.Language) {
+            selected = i;
+            break;
+        }
+    }
+    Main->Lng->Select(selected);
+    SelectingLanguage = false;
+
+    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+        DetectProgram(n);
+    }
 
     for (int n = 1; n <= 9; ++n) {
         PaintLinkFace(n);

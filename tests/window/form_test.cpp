@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -14,7 +15,11 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
+#include "digest/file_digest.h"
+#include "internet/internet.h"
+#include "lang/list_order.h"
 #include "platform/form.h"
+#include "platform/paths.h"
 #include "tests/support/temp_tree.h"
 #include "window/faces.h"
 #include "window/placement.h"
@@ -241,6 +246,30 @@ TEST_F(FormTest, StartUpShowsTheClosedShapeDockedWithFixedFacesAndTheTimer) {
     EXPECT_EQ(platform::CursorPos(), (platform::Point{place.x + 28, place.y + 30}));
     // The window takes the emblem's outline.
     EXPECT_EQ(M().Window->Region(), RunsOf(M().picShape(0)));
+}
+
+TEST_F(FormTest, StartUpListsTheLanguagesAndSelectsTheCurrentOneSilently) {
+    int clicks = 0;
+    M().Lng->OnClick([&]() { clicks += SelectingLanguage ? 0 : 1; });
+    ASSERT_TRUE(MainLoad());
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(platform::ToNativePath(LanguagesFolder))) {
+        if (entry.path().extension() == ".lng") {
+            names.push_back(" " + entry.path().stem().string());
+        }
+    }
+    ASSERT_GE(names.size(), 2u);
+    ASSERT_EQ(M().Lng->Count(), static_cast<int>(names.size()));
+    for (int i = 1; i < M().Lng->Count(); ++i) {
+        EXPECT_LT(CompareListTexts(M().Lng->Item(i - 1), M().Lng->Item(i)), 0);
+    }
+    EXPECT_EQ(M().Lng->Item(M().Lng->SelectedIndex()), " English");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(SelectingLanguage);
+    // The progress of downloads and digests goes to the update label.
+    EXPECT_EQ(DownloadProgressLabel, M().LblUpd);
+    EXPECT_EQ(DigestProgressLabel, M().LblUpd);
 }
 
 TEST_F(FormTest, DetectionPaintsTheProgramFacesOnTheButtons) {
