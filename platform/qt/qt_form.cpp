@@ -469,6 +469,9 @@ class QtForm final : public QWidget, public Form {
             qt::SkipTaskbar(this);
         }
         show();
+        // Shown means the program's active window, as a freshly shown form is.
+        raise();
+        activateWindow();
     }
     void Hide() override { hide(); }
     bool Visible() const override { return isVisible(); }

@@ -189,6 +189,7 @@ class X11WindowTest : public TempTreeTest {
         ASSERT_NE(session.Dpy(), nullptr);
         window_ = std::make_unique<MainWindow>(*application);
         ASSERT_TRUE(MainLoad());
+        Main->Window->OnActivate([this]() { ++activations_; });
         Main->Window->Show();
         id_ = static_cast<Window>(Main->Window->NativeId());
         ASSERT_TRUE(WaitFor([&] { return Viewable(); }));
@@ -269,6 +270,7 @@ class X11WindowTest : public TempTreeTest {
 
     std::unique_ptr<MainWindow> window_;
     Window id_ = 0;
+    int activations_ = 0;
 };
 
 TEST_F(X11WindowTest, TheXShapeIsTheRunsOfTheShownPicture) {
@@ -332,6 +334,14 @@ TEST_F(X11WindowTest, TheWindowSitsAtEachOfTheNinePlaces) {
             ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
         }
     }
+}
+
+TEST_F(X11WindowTest, TheFirstActivationIsReportedOnce) {
+    EXPECT_TRUE(WaitFor([&] { return activations_ == 1; }));
+    ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
+    ShapeMouseDown(1, platform::LeftButton, 0, 0, 0);
+    Settle();
+    EXPECT_EQ(activations_, 1);
 }
 
 TEST_F(X11WindowTest, StayOnTopSwitchesWithoutANewWindowAndStaysOutOfTheTaskBar) {
