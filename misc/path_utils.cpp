@@ -64,4 +64,6 @@ std::string GetSpecialFolder(std::int32_t folder, bool shortForm) {
     return text;
 }
 
-void MakeFolder(const std::string& path) { platform::CreateFolder(path); }
+void MakeFolder(const std::string& path) {
+    platform::CreateFolder(path);
+}

@@ -4,7 +4,7 @@
 #include <string>
 
 class ProgressLabel {
-public:
+  public:
     virtual ~ProgressLabel() = default;
     virtual void SetText(const std::string& text) = 0;
     // Repaints the label at once, even while the window's events wait.

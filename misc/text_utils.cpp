@@ -26,7 +26,9 @@ std::string QuoteText(const std::string& text, bool guillemets) {
     return guillemets ? "\u00AB" + text + "\u00BB" : QuoteChar + text + QuoteChar;
 }
 
-std::string YesNo(bool value) { return value ? "YES" : "NO"; }
+std::string YesNo(bool value) {
+    return value ? "YES" : "NO";
+}
 
 std::string FormatVersion(std::int32_t version) {
     const std::string digits = std::to_string(version);

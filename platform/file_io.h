@@ -12,7 +12,7 @@ namespace platform {
 // A file opened for reading only, without locking it. Reads are buffered: reading byte by
 // byte costs no system call per byte.
 class InputFile {
-public:
+  public:
     InputFile();
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -38,7 +38,7 @@ public:
     // True when the last read stopped on an error rather than at the end.
     bool Failed() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -46,7 +46,7 @@ private:
 // A file created (or emptied) for writing. Refuses to write through a link, and into a
 // folder that FolderIsTrusted rejects.
 class OutputFile {
-public:
+  public:
     OutputFile();
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -59,7 +59,7 @@ public:
     // Flushes and closes; false when any write or the close failed.
     bool Close();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

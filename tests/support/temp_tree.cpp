@@ -11,10 +11,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kEnvNames[6] = {"HOME",          "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+const char* const kEnvNames[6] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                                   "XDG_CACHE_HOME", "TMPDIR",          "XDG_RUNTIME_DIR"};
-const char* const kEnvDirs[6] = {"home", "home/.config", "home/.local/share", "home/.cache",
-                                 "tmp",  "run"};
+const char* const kEnvDirs[6] = {"home",        "home/.config", "home/.local/share",
+                                 "home/.cache", "tmp",          "run"};
 }  // namespace
 
 void TempTreeTest::SetUp() {

@@ -6,7 +6,7 @@
 #include <string>
 
 class TempTreeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -22,7 +22,7 @@ protected:
     bool Exists(const std::string& relative) const;
     void MakeDirs(const std::string& relative) const;
 
-private:
+  private:
     std::string root_;
     std::string savedEnv_[6];
     bool hadEnv_[6] = {};
