@@ -537,6 +537,11 @@ class QtFormApplication final : public FormApplication {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         qunsetenv("QT_SCALE_FACTOR");
         qunsetenv("QT_SCREEN_SCALE_FACTORS");
+        // Shaped, self-placed windows need X11; a Wayland desktop offers it through XWayland.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            !qEnvironmentVariableIsEmpty("DISPLAY")) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        }
         qt::RegisterFontSubstitutes();
         app_ = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
