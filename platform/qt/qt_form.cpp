@@ -463,7 +463,8 @@ class QtForm final : public QWidget, public Form {
     bool TopMost() const override { return topMost_; }
 
     void Show() override {
-        if (windowHandle() == nullptr || !windowHandle()->handle()) {
+        if (!prepared_) {
+            prepared_ = true;
             winId();  // create the native window, so its states can be set before mapping
             windowHandle()->installEventFilter(this);
             qt::SkipTaskbar(this);
@@ -523,6 +524,7 @@ class QtForm final : public QWidget, public Form {
     std::vector<std::unique_ptr<QtTimer>> timers_;
     std::vector<Rect> region_;
     QPoint wanted_;
+    bool prepared_ = false;
     bool moved_ = false;
     bool topMost_ = false;
     bool exposed_ = false;
