@@ -7,6 +7,8 @@ class ProgressLabel;
 
 // The maker's web server; every request of the program goes there.
 inline constexpr char MakerHost[] = "www.velorinmenu.com";
+// The maker's contact address, shown in the tooltips of the panel's caption and banner.
+inline constexpr char MakerContact[] = "info@velorinmenu.com";
 
 // Prefix of every request to the maker's server, ending with its separator.
 extern std::string BaseUrl;
