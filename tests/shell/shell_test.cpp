@@ -1,0 +1,457 @@
+// Starting programs, opening documents and web pages, against real processes: stand-in
+// programs (small shell scripts) record what they were started with, and the desktop's
+// associations are files the tests write into a private XDG tree.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "misc/open_web_page.h"
+#include "platform/shell.h"
+#include "tests/support/temp_tree.h"
+
+namespace fs = std::filesystem;
+using platform::ShellResult;
+
+namespace {
+
+const char* const kExtraEnv[] = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+
+// Single quotes for the shell scripts the tests write (the tree's path is ours, but may hold
+// anything the system's temporary folder does).
+std::string ShellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+class ShellTest : public TempTreeTest {
+  protected:
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        for (int i = 0; i < 3; ++i) {
+            const char* old = std::getenv(kExtraEnv[i]);
+            had_[i] = old != nullptr;
+            saved_[i] = old != nullptr ? old : "";
+        }
+        // The machine's own associations must not take part.
+        setenv("XDG_CONFIG_DIRS", Native("etc-xdg").c_str(), 1);
+        setenv("XDG_DATA_DIRS", Native("share").c_str(), 1);
+        unsetenv("XDG_CURRENT_DESKTOP");
+        MakeDirs("etc-xdg");
+        MakeDirs("share/applications");
+        MakeDirs("home/.local/share/applications");
+    }
+
+    void TearDown() override {
+        for (int i = 0; i < 3; ++i) {
+            if (had_[i]) {
+                setenv(kExtraEnv[i], saved_[i].c_str(), 1);
+            } else {
+                unsetenv(kExtraEnv[i]);
+            }
+        }
+        TempTreeTest::TearDown();
+    }
+
+    // Forgets every association written so far.
+    void ClearAssociations() {
+        for (const char* dir : {"etc-xdg", "share", "home/.config", "home/.local/share"}) {
+            fs::remove_all(Native(dir));
+            MakeDirs(dir);
+        }
+        MakeDirs("share/applications");
+        MakeDirs("home/.local/share/applications");
+    }
+
+    void WriteExecutable(const std::string& relative, const std::string& content) {
+        WriteFile(relative, content);
+        fs::permissions(Native(relative),
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    }
+
+    // A program that writes its argument count, each argument in brackets, its working
+    // folder and $VMVAR into `record` (complete or not at all).
+    void WriteRecorder(const std::string& relative, const std::string& record) {
+        const std::string rec = ShellQuote(Native(record));
+        WriteExecutable(relative,
+                        "#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a in \"$@\"; do "
+                        "printf '[%s]\\n' \"$a\"; done; printf 'cwd=%s\\nvar=%s\\n' "
+                        "\"$(pwd)\" \"$VMVAR\"; } > " +
+                            rec + ".part && mv " + rec + ".part " + rec + "\n");
+    }
+
+    void WriteEntry(const std::string& relative, const std::string& exec,
+                    const std::string& extra = "") {
+        WriteFile(relative,
+                  "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=" + exec + "\n" + extra);
+    }
+
+    // The record a stand-in leaves, waited for; empty when none came within ten seconds.
+    std::string WaitForRecord(const std::string& relative) {
+        for (int i = 0; i < 1000 && !Exists(relative); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ReadFile(relative);
+    }
+
+    // For checks that something was NOT started: time enough for a started script to write.
+    bool StaysAbsent(const std::string& relative) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return !Exists(relative);
+    }
+
+    std::string RecordOf(std::initializer_list<std::string> args, const std::string& cwd = "",
+                         const std::string& var = "") {
+        std::string r = std::to_string(args.size()) + "\n";
+        for (const std::string& a : args) {
+            r += "[" + a + "]\n";
+        }
+        return r + "cwd=" + (cwd.empty() ? fs::current_path().string() : cwd) + "\nvar=" + var +
+               "\n";
+    }
+
+    // A default browser: bin/browser behind an entry named by text/html's default.
+    void InstallBrowser() {
+        WriteRecorder("bin/browser", "browser.rec");
+        WriteEntry("home/.local/share/applications/vm-browser.desktop",
+                   "\"" + Native("bin/browser") + "\" %u");
+        WriteFile("home/.config/mimeapps.list",
+                  "[Default Applications]\ntext/html=vm-browser.desktop\n");
+    }
+
+    std::string HtmlFile() const { return Module("tmp/page.html"); }
+
+  private:
+    bool had_[3] = {};
+    std::string saved_[3];
+};
+
+// ---------------------------------------------------------------- OpenWebPage
+
+TEST_F(ShellTest, OpenWebPageStartsTheDefaultBrowserWithExactlyTheAddress) {
+    InstallBrowser();
+    // Shell characters in the address must reach the browser as they are, as one argument.
+    const std::string address = "http://example.test/a b?x=1&y=$(touch pwned);z='q'\"`id`";
+    OpenWebPage(address);
+    EXPECT_EQ(WaitForRecord("browser.rec"), RecordOf({address}));
+    EXPECT_FALSE(Exists("tmp/VelorinMenu.html"));
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(ShellTest, OpenWebPageWithoutAnAssociationStartsNothingAndRemovesItsFile) {
+    // The browser is installed, but for another type only.
+    InstallBrowser();
+    WriteFile("home/.config/mimeapps.list",
+              "[Default Applications]\ntext/plain=vm-browser.desktop\n");
+    WriteFile("tmp/page.html", "x");
+    EXPECT_EQ(platform::FindExecutableA(HtmlFile().c_str(), "", nullptr), platform::SE_ERR_NOASSOC);
+    OpenWebPage("http://example.test/");
+    EXPECT_FALSE(Exists("tmp/VelorinMenu.html"));
+    EXPECT_TRUE(StaysAbsent("browser.rec"));
+}
+
+TEST_F(ShellTest, OpenWebPageNeverWritesThroughALinkAtItsFileName) {
+    InstallBrowser();
+    struct Case {
+        const char* what;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"link to a file", true}, Case{"dangling link", false}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Native("browser.rec"));
+        fs::remove(Native("victim.txt"));
+        if (c.targetExists) {
+            WriteFile("victim.txt", "keep me");
+        }
+        fs::create_symlink(Native("victim.txt"), Native("tmp/VelorinMenu.html"));
+        OpenWebPage("http://example.test/");
+        EXPECT_EQ(WaitForRecord("browser.rec"), RecordOf({"http://example.test/"}));
+        if (c.targetExists) {
+            EXPECT_EQ(ReadFile("victim.txt"), "keep me");
+        } else {
+            EXPECT_FALSE(Exists("victim.txt"));
+        }
+        // The link itself is replaced by the page file and that is removed.
+        EXPECT_FALSE(fs::is_symlink(Native("tmp/VelorinMenu.html")));
+        EXPECT_FALSE(Exists("tmp/VelorinMenu.html"));
+    }
+}
+
+TEST_F(ShellTest, OpenWebPageStartsAnEntryThatWrapsItsProgram) {
+    // A wrapper and fixed options (as sandboxed browsers have): the whole command line runs.
+    WriteRecorder("bin/browser", "browser.rec");
+    WriteEntry("share/applications/wrapped.desktop",
+               "env VMVAR=wrapped " + Native("bin/browser") + " --new-window %u");
+    WriteFile("share/applications/mimeapps.list",
+              "[Default Applications]\ntext/html=wrapped.desktop\n");
+    OpenWebPage("https://example.test/page");
+    EXPECT_EQ(WaitForRecord("browser.rec"),
+              RecordOf({"--new-window", "https://example.test/page"}, "", "wrapped"));
+}
+
+// ---------------------------------------------------------------- FindExecutableA
+
+TEST_F(ShellTest, FindExecutableFollowsTheDesktopsOrderOfAssociations) {
+    const std::string apps = "home/.local/share/applications/";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        const char* expected;  // program under bin/
+    };
+    const std::vector<Case> cases = {
+        {"the user's list beats the system's",
+         [&] {
+             WriteFile("home/.config/mimeapps.list",
+                       "[Default Applications]\ntext/html=a.desktop\n");
+             WriteFile("etc-xdg/mimeapps.list", "[Default Applications]\ntext/html=b.desktop\n");
+         },
+         "a"},
+        {"the current desktop's list beats the general one",
+         [&] {
+             setenv("XDG_CURRENT_DESKTOP", "Other:VMTest", 1);
+             WriteFile("home/.config/mimeapps.list",
+                       "[Default Applications]\ntext/html=a.desktop\n");
+             WriteFile("home/.config/vmtest-mimeapps.list",
+                       "[Default Applications]\ntext/html=b.desktop\n");
+         },
+         "b"},
+        {"the first installed entry of a default list",
+         [&] {
+             WriteFile("etc-xdg/mimeapps.list",
+                       "[Default Applications]\ntext/html=missing.desktop;hidden.desktop;"
+                       "gone.desktop;../b.desktop;c.desktop;a.desktop\n");
+         },
+         "c"},
+        {"a list in an applications folder",
+         [&] {
+             WriteFile("share/applications/mimeapps.list",
+                       "[Default Applications]\ntext/html=b.desktop\n");
+         },
+         "b"},
+        {"an added association when no default is set; a removal hides lower ones",
+         [&] {
+             WriteFile("home/.config/mimeapps.list",
+                       "[Removed Associations]\ntext/html=a.desktop\n");
+             WriteFile("etc-xdg/mimeapps.list",
+                       "[Added Associations]\ntext/html=a.desktop;b.desktop\n");
+         },
+         "b"},
+        {"an installed entry that declares the type",
+         [&] {
+             WriteFile("share/applications/mimeinfo.cache", "[MIME Cache]\ntext/html=c.desktop;\n");
+         },
+         "c"},
+        {"an ID that names an entry in a vendor folder",
+         [&] {
+             WriteEntry(apps + "vendor/d.desktop", Native("bin/d") + " %U");
+             WriteFile("home/.config/mimeapps.list",
+                       "[Default Applications]\ntext/html=vendor-d.desktop\n");
+         },
+         "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearAssociations();
+        unsetenv("XDG_CURRENT_DESKTOP");
+        for (const char* p : {"a", "b", "c", "d"}) {
+            WriteRecorder(std::string("bin/") + p, "unused.rec");
+            WriteEntry(apps + p + ".desktop", Native(std::string("bin/") + p) + " %u");
+        }
+        WriteEntry(apps + "hidden.desktop", Native("bin/a") + " %u", "Hidden=true\n");
+        WriteEntry(apps + "gone.desktop", Native("bin/nothing-here") + " %u");
+        WriteFile("tmp/page.html", "x");
+        c.write();
+        std::string result(platform::FindExecutableResultLength, ' ');
+        result.push_back('\0');
+        EXPECT_GT(platform::FindExecutableA(HtmlFile().c_str(), "", result.data()), 32);
+        EXPECT_EQ(std::string(result.c_str()), Module(std::string("bin/") + c.expected));
+    }
+}
+
+TEST_F(ShellTest, FindExecutableFailsForAMissingFileOrAnUnknownType) {
+    InstallBrowser();
+    char result[platform::FindExecutableResultLength + 1] = "untouched";
+    EXPECT_EQ(platform::FindExecutableA(Module("tmp/none.html").c_str(), "", result),
+              platform::SE_ERR_FNF);
+    WriteFile("tmp/data.unknown-type", "x");
+    EXPECT_EQ(platform::FindExecutableA(Module("tmp/data.unknown-type").c_str(), "", result),
+              platform::SE_ERR_NOASSOC);
+    EXPECT_STREQ(result, "untouched");
+}
+
+// ---------------------------------------------------------------- StartProgram
+
+TEST_F(ShellTest, StartProgramRunsExactlyTheFileItsPathNames) {
+    // Every character a shell would act on, in the folder and in the file name.
+    const std::string dir = "odd dir 'a' \"b\"; $(touch pwned) `touch pwned2` & x";
+    const std::string program = dir + "/run me;$(id) *.sh";
+    const std::string rec = ShellQuote(Native("program.rec"));
+    WriteExecutable(program, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$#\" \"$0\" > " + rec +
+                                 ".part && mv " + rec + ".part " + rec + "\n");
+    ASSERT_TRUE(platform::StartProgram(Module(program)));
+    EXPECT_EQ(WaitForRecord("program.rec"), "0\n" + Native(program) + "\n");
+    EXPECT_FALSE(fs::exists("pwned") || fs::exists("pwned2"));
+    EXPECT_FALSE(Exists("pwned") || Exists(dir + "/pwned"));
+}
+
+TEST_F(ShellTest, StartProgramReportsWhatCannotBeStarted) {
+    WriteFile("plain.txt", "not a program");
+    WriteFile("noshebang", "echo hi\n");
+    fs::permissions(Native("noshebang"), fs::perms::owner_all);
+    MakeDirs("folder");
+    for (const char* path : {"missing", "plain.txt", "folder", "noshebang"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(platform::StartProgram(Module(path)));
+    }
+    EXPECT_FALSE(platform::StartProgram(""));
+}
+
+TEST_F(ShellTest, AStartedProgramIsDetachedAndLeavesNoZombie) {
+    const std::string pidFile = ShellQuote(Native("sleeper.pid"));
+    WriteExecutable("bin/sleeper", "#!/bin/sh\necho $$ > " + pidFile + ".part && mv " + pidFile +
+                                       ".part " + pidFile + "\nexec sleep 60\n");
+    ASSERT_TRUE(platform::StartProgram(Module("bin/sleeper")));
+    const std::string pidText = WaitForRecord("sleeper.pid");
+    ASSERT_FALSE(pidText.empty());
+    const pid_t pid = std::stoi(pidText);
+
+    // /proc/PID/stat: pid (comm) state ppid pgrp session ...
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    char state = '?';
+    long ppid = 0, pgrp = 0, session = 0;
+    fields >> state >> ppid >> pgrp >> session;
+    EXPECT_NE(state, 'Z');
+    EXPECT_NE(ppid, static_cast<long>(getpid()));  // not our child: nothing of ours to reap
+    // A new session (the middle process's; the program is no leader, so it can never take a
+    // terminal): closing ours does not end it.
+    EXPECT_NE(session, static_cast<long>(getsid(0)));
+    // No child of this process is left, running or dead.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(kill(pid, 0), 0);  // still running after the start returned
+    kill(pid, SIGKILL);
+}
+
+// ---------------------------------------------------------------- ShellExecuteA
+
+TEST_F(ShellTest, OpeningADocumentStartsTheDefaultProgramForItsType) {
+    WriteFile("home/.local/share/mime/globs2",
+              "# comment\n50:text/plain:*.txt\n60:application/x-vm-setup:*.vmsetup\n"
+              "broken line\n70:application/x-other:*.other\n");
+    WriteRecorder("bin/installer", "installer.rec");
+    WriteEntry("share/applications/installer.desktop", Native("bin/installer") + " %f");
+    WriteFile("etc-xdg/mimeapps.list",
+              "[Default Applications]\napplication/x-vm-setup=installer.desktop\n");
+    // A downloaded setup: a document, not executable.
+    const std::string setup = "home/.cache/VelorinMenu/Velorin Setup 1.03.VMSETUP";
+    WriteFile(setup, "setup");
+    EXPECT_GT(platform::ShellExecuteA(nullptr, "open", Module(setup).c_str(), "", "",
+                                      platform::SW_SHOWNORMAL),
+              32);
+    EXPECT_EQ(WaitForRecord("installer.rec"), RecordOf({Native(setup)}));
+}
+
+TEST_F(ShellTest, OpeningAProgramPassesItsParametersAsOneArgumentInItsFolder) {
+    WriteRecorder("bin/tool", "tool.rec");
+    MakeDirs("work dir");
+    const std::string params = "a b; $(touch pwned) \"c\"";
+    EXPECT_GT(platform::ShellExecuteA(nullptr, "open", Module("bin/tool").c_str(), params.c_str(),
+                                      Module("work dir").c_str(), platform::SW_SHOWNORMAL),
+              32);
+    EXPECT_EQ(WaitForRecord("tool.rec"), RecordOf({params}, Native("work dir")));
+    EXPECT_FALSE(Exists("work dir/pwned"));
+}
+
+TEST_F(ShellTest, CommandLinesOfDesktopEntries) {
+    WriteRecorder("bin dir/rec", "rec.rec");
+    const std::string rec = Native("bin dir/rec");
+    const std::string entry = Native("share/applications/rec.desktop");
+    WriteFile("share/mime/globs2", "50:application/x-vm-doc:*.vmdoc\n");
+    WriteFile("share/applications/mimeapps.list",
+              "[Default Applications]\napplication/x-vm-doc=rec.desktop\n");
+    WriteFile("doc.vmdoc", "d");
+    const std::string doc = Native("doc.vmdoc");
+    struct Case {
+        std::string exec;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"\"" + rec + "\" %f", RecordOf({doc})},
+        {"\"" + rec + "\" --opt %U", RecordOf({"--opt", doc})},
+        {"\"" + rec + "\"", RecordOf({doc})},  // no field code: the file is appended
+        {"\"" + rec + "\" \"a \\\\$HOME \\\\\"q\\\\\"\" %f", RecordOf({"a $HOME \"q\"", doc})},
+        {"\"" + rec + "\" %i %c %k 100%% --url=%u %d",
+         RecordOf({"--icon", "ic", "Stand-in", entry, "100%", "--url=" + doc})},
+        {"env \"VMVAR=set by\\sentry\" \"" + rec + "\" %F", RecordOf({doc}, "", "set by entry")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        fs::remove(Native("rec.rec"));
+        WriteEntry("share/applications/rec.desktop", c.exec, "Icon=ic\n");
+        EXPECT_GT(platform::ShellExecuteA(nullptr, "open", Module("doc.vmdoc").c_str(), "", "",
+                                          platform::SW_SHOWNORMAL),
+                  32);
+        EXPECT_EQ(WaitForRecord("rec.rec"), c.expected);
+    }
+    // An unterminated quote makes the entry unusable.
+    WriteEntry("share/applications/rec.desktop", "\"" + rec + " %f");
+    EXPECT_EQ(platform::ShellExecuteA(nullptr, "open", Module("doc.vmdoc").c_str(), "", "",
+                                      platform::SW_SHOWNORMAL),
+              platform::SE_ERR_NOASSOC);
+}
+
+TEST_F(ShellTest, ShellExecuteFailures) {
+    WriteRecorder("bin/rec", "rec.rec");
+    WriteFile("tmp/data.unknown-type", "x");
+    // A desktop entry that arrived as a download is a document, never a launcher.
+    WriteEntry("tmp/evil.desktop", Native("bin/rec") + " %u");
+    struct Case {
+        const char* what;
+        const char* verb;
+        std::string file;
+        std::string directory;
+        ShellResult expected;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", "open", Module("tmp/none"), "", platform::SE_ERR_FNF},
+        {"unknown verb", "print", Module("bin/rec"), "", platform::SE_ERR_NOASSOC},
+        {"missing folder", "open", Module("bin/rec"), Module("no such dir"), platform::SE_ERR_PNF},
+        {"type without a program", "open", Module("tmp/data.unknown-type"), "",
+         platform::SE_ERR_NOASSOC},
+        {"downloaded entry", "open", Module("tmp/evil.desktop"), "", platform::SE_ERR_NOASSOC},
+        {"empty file name", "open", "", "", platform::SE_ERR_FNF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::ShellExecuteA(nullptr, c.verb, c.file.c_str(), "", c.directory.c_str(),
+                                          platform::SW_SHOWNORMAL),
+                  c.expected);
+    }
+    EXPECT_TRUE(StaysAbsent("rec.rec"));
+}
+
+TEST_F(ShellTest, CreateNewFileNeverReusesAName) {
+    EXPECT_TRUE(platform::CreateNewFile(Module("tmp/new.html"), "line\r\n"));
+    EXPECT_EQ(ReadFile("tmp/new.html"), "line\r\n");
+    EXPECT_FALSE(platform::CreateNewFile(Module("tmp/new.html"), "other"));
+    EXPECT_EQ(ReadFile("tmp/new.html"), "line\r\n");
+    fs::create_symlink(Native("target"), Native("tmp/link.html"));
+    EXPECT_FALSE(platform::CreateNewFile(Module("tmp/link.html"), "x"));
+    EXPECT_FALSE(Exists("target"));
+}
+
+}  // namespace
