@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +75,9 @@ void Stop(pid_t& pid) {
 class XSession {
   public:
     bool Start() {
+        if (dpy_ != nullptr) {
+            return true;
+        }
         int fds[2];
         if (pipe(fds) != 0) {
             return false;
@@ -356,6 +361,92 @@ TEST_F(X11WindowTest, StayOnTopSwitchesWithoutANewWindowAndStaysOutOfTheTaskBar)
     }
     // Still cut to the emblem's outline.
     EXPECT_EQ(ShapeMask(), RunsMask(Main->picShape(0)));
+}
+
+// The program itself on the same kind of display, in the test's own account.
+class X11ProgramTest : public TempTreeTest {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(session.Start()) << "Xvfb and openbox are needed"; }
+    static void TearDownTestSuite() { session.Stop(); }
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        // A sanitizer build of the program reports libdbus's kept connection at its end.
+        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
+        setenv("LSAN_OPTIONS", ("suppressions=" + Native("lsan.supp")).c_str(), 1);
+    }
+    void TearDown() override {
+        for (pid_t& pid : started_) {
+            Stop(pid);
+        }
+        unsetenv("LSAN_OPTIONS");
+        TempTreeTest::TearDown();
+    }
+
+    pid_t StartMenu() {
+        started_.push_back(Spawn({VM_MENU_BINARY}));
+        return started_.back();
+    }
+    // The X windows of the program's class.
+    static std::vector<std::string> MenuWindows() {
+        std::vector<std::string> ids;
+        FILE* out = popen("xdotool search --classname VelorinMenu 2>/dev/null", "r");
+        char line[64];
+        while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
+            ids.emplace_back(line, std::strcspn(line, "\n"));
+        }
+        if (out != nullptr) {
+            pclose(out);
+        }
+        return ids;
+    }
+    static bool Exited(pid_t pid, int ms, int& status) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    static bool Run(const std::vector<std::string>& args) {
+        int status = 0;
+        const pid_t pid = Spawn(args);
+        return pid > 0 && Exited(pid, 10000, status) && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+
+    std::vector<pid_t> started_;
+};
+
+TEST_F(X11ProgramTest, ASecondStartEndsAtOnceAndClosingTheWindowEndsTheProgram) {
+    pid_t menu = StartMenu();
+    ASSERT_GT(menu, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<std::string> windows;
+    while (windows.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        windows = MenuWindows();
+    }
+    ASSERT_EQ(windows.size(), 1u);
+
+    // Another start finds the first running and ends without a window of its own.
+    int status = -1;
+    const pid_t second = StartMenu();
+    ASSERT_TRUE(Exited(second, 10000, status));
+    started_.back() = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(MenuWindows().size(), 1u);
+
+    // The window manager's close (Alt+F4 on the focused menu) ends the program; only the
+    // quit button writes the settings.
+    ASSERT_TRUE(Run({"xdotool", "windowactivate", "--sync", windows[0]}));
+    ASSERT_TRUE(Run({"xdotool", "key", "alt+F4"}));
+    ASSERT_TRUE(Exited(menu, 10000, status)) << "the menu ran on after its window was closed";
+    started_.front() = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(Exists("home/.config/VelorinMenu/VelorinMenu.cfg"));
+    EXPECT_TRUE(Exists("home/.config/VelorinMenu"));
 }
 
 }  // namespace
