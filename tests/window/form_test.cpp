@@ -21,6 +21,7 @@
 #include "platform/form.h"
 #include "platform/paths.h"
 #include "tests/support/temp_tree.h"
+#include "tests/window/offscreen_app.h"
 #include "window/faces.h"
 #include "window/placement.h"
 #include "window/shape.h"
@@ -30,28 +31,6 @@ using platform::Pointer;
 using platform::Rgb;
 
 namespace {
-
-std::unique_ptr<platform::FormApplication> application;
-
-// The application lives from the first form test to the end of the run, and goes before
-// the process's own teardown, which Qt does not survive.
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void TearDown() override { application.reset(); }
-};
-::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-platform::FormApplication& Application() {
-    if (!application) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "form_test";
-        static char* argv[] = {name, nullptr};
-        application = platform::CreateFormApplication(argc, argv);
-    }
-    return *application;
-}
 
 std::vector<std::uint32_t> Cell(const platform::PictureBox& strip, int cellX) {
     const std::vector<std::uint32_t> all = strip.ReadPixels();
@@ -72,7 +51,7 @@ class FormTest : public TempTreeTest {
   protected:
     void SetUp() override {
         TempTreeTest::SetUp();
-        window_ = std::make_unique<MainWindow>(Application());
+        window_ = std::make_unique<MainWindow>(OffscreenApplication());
     }
     void TearDown() override {
         window_.reset();

@@ -1,0 +1,78 @@
+// The toggle's sound through a real PulseAudio daemon with a null sink: opening and closing
+// are heard to their end, the start-up toggle and a toggle after a launch are silent.
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/program_values.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "tests/sound/pulse_fixture.h"
+#include "tests/support/temp_tree.h"
+#include "tests/window/offscreen_app.h"
+#include "window/placement.h"
+#include "window/window_state.h"
+
+namespace {
+
+class ToggleSoundTest : public TempTreeTest {
+  protected:
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        ASSERT_TRUE(daemon_.Start(Native("run"))) << "pulseaudio did not start";
+        setenv("PULSE_SERVER", daemon_.Server().c_str(), 1);
+        window_ = std::make_unique<MainWindow>(OffscreenApplication());
+    }
+    void TearDown() override {
+        window_.reset();
+        daemon_.Stop();
+        unsetenv("PULSE_SERVER");
+        TempTreeTest::TearDown();
+    }
+
+    // What a press plays, and how long it held its caller.
+    Heard Press(double& seconds) {
+        EXPECT_TRUE(recorder_.Start(daemon_.Server(), Native("monitor.raw")));
+        const auto start = std::chrono::steady_clock::now();
+        ShapeMouseDown(CurrentShape, platform::LeftButton, 0, 0, 0);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return MonitorRecorder::Find(recorder_.Stop());
+    }
+
+    PulseDaemon daemon_;
+    MonitorRecorder recorder_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(ToggleSoundTest, OpeningAndClosingAreHeardButNotTheStartUpToggleNorAfterALaunch) {
+    ASSERT_TRUE(recorder_.Start(daemon_.Server(), Native("monitor.raw")));
+    ASSERT_TRUE(MainLoad());  // the shipped sounds beside the executable
+    EXPECT_FALSE(MonitorRecorder::Find(recorder_.Stop()).any);
+    ASSERT_EQ(CurrentShape, 0);
+
+    double seconds = 0;
+    const Heard opened = Press(seconds);
+    EXPECT_EQ(CurrentShape, 1);
+    ASSERT_TRUE(opened.any);
+    // Played to its end before the press returned.
+    EXPECT_GE(seconds, opened.Span() - 0.05);
+
+    const Heard closed = Press(seconds);
+    EXPECT_EQ(CurrentShape, 0);
+    EXPECT_TRUE(closed.any);
+
+    // A launcher closes the panel silently; the toggle after it sounds again.
+    ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
+    ToggleSound = 0;
+    EXPECT_FALSE(Press(seconds).any);
+    EXPECT_TRUE(Press(seconds).any);
+
+    // With sounds off nothing is heard and nothing waits.
+    Settings.PlaySnds = false;
+    EXPECT_FALSE(Press(seconds).any);
+    EXPECT_LT(seconds, 0.2);
+}
+
+}  // namespace
