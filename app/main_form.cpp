@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/config_handlers.h"
 #include "window/faces.h"
 #include "window/placement.h"
 
@@ -215,6 +216,8 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     }
     c.BtnCfg(3).SetPointer(Pointer::CrossHair);
     c.BtnCfg(3).SetFillColour(Rgb(0, 128, 0));
+
+    WireSettingsHandlers(controls_);
 
     Main = &controls_;
     programButtons_ = std::make_unique<MainProgramButtons>(controls_);

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/apply_settings.h"
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "catalogue/catalogue.h"
@@ -70,6 +71,8 @@ bool MainLoad() {
         PaintLinkFace(n);
     }
     PaintQuitFace();
+
+    ApplySettings(0);
 
     if (Main->skin.Has(Settings.SkinMode)) {
         Main->picShape(1).SetPictureFrom(Main->skin(Settings.SkinMode));

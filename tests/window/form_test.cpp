@@ -217,6 +217,10 @@ TEST_F(FormTest, StartUpShowsTheClosedShapeDockedWithFixedFacesAndTheTimer) {
     }
     EXPECT_EQ(M().Btn(0).ReadPixels(), Cell(M().icons(4), 0));
     EXPECT_NE(link, Cell(M().icons(4), 0));
+    // The settings are applied: sounds on, not above other windows.
+    EXPECT_EQ(M().BtnCfg(1).ReadPixels(), Cell(M().icons(3), 32));
+    EXPECT_EQ(M().BtnCfg(0).ReadPixels(), Cell(M().icons(2), 0));
+    EXPECT_FALSE(M().Window->TopMost());
     // Docked top right of the work area, pointer on the emblem.
     const platform::Rect area = platform::WorkArea();
     const platform::Point place = M().Window->Place();
