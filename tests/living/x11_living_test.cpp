@@ -3,11 +3,9 @@
 #include <sys/wait.h>
 
 #include <QListWidget>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/apply_settings.h"
@@ -21,9 +19,6 @@
 #include "window/main_form.h"
 #include "window/placement.h"
 #include "window/window_state.h"
-
-// Xlib last: its macros (Bool, Status, None) clash with Qt's headers.
-#include <X11/Xlib.h>
 
 // Qt's xcb platform opens a D-Bus connection (desktop theme, accessibility) that libdbus
 // keeps until the process ends; not a leak of ours.
@@ -61,7 +56,7 @@ class LivingX11Test : public TempTreeTest {
         ASSERT_TRUE(MainLoad());
         ApplySettings(0);
         Main->Window->Show();
-        id_ = static_cast<Window>(Main->Window->NativeId());
+        id_ = static_cast<unsigned long>(Main->Window->NativeId());
         ASSERT_TRUE(WaitFor([&] { return Viewable(); }));
         Settle();
         ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);  // open the panel
@@ -74,42 +69,13 @@ class LivingX11Test : public TempTreeTest {
         TempTreeTest::TearDown();
     }
 
-    static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            application->ProcessEvents();
-            XSync(session.Dpy(), False);
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+    static bool WaitFor(const std::function<bool()>& done) {
+        return session.WaitFor(*application, done);
     }
-    // Lets the server, the window manager and Qt catch up.
-    static void Settle(int ms = 200) {
-        WaitFor([] { return false; }, ms);
-    }
-    bool Viewable() const {
-        XWindowAttributes a;
-        return XGetWindowAttributes(session.Dpy(), id_, &a) != 0 && a.map_state == IsViewable;
-    }
-    // Where the X server has the window's top-left corner.
-    platform::Point OnScreen() const {
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(session.Dpy(), id_, DefaultRootWindow(session.Dpy()), 0, 0, &x, &y,
-                              &child);
-        return {x, y};
-    }
-    static platform::Point Pointer() {
-        Window root, child;
-        int x = 0, y = 0, wx, wy;
-        unsigned int mask;
-        XQueryPointer(session.Dpy(), DefaultRootWindow(session.Dpy()), &root, &child, &x, &y, &wx,
-                      &wy, &mask);
-        return {x, y};
-    }
+    static void Settle() { session.Settle(*application); }
+    bool Viewable() const { return session.Viewable(id_); }
+    platform::Point OnScreen() const { return session.Origin(id_); }
+    static platform::Point Pointer() { return session.PointerPlace(); }
     // Runs xdotool with the arguments while the window keeps handling its events.
     static void Xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
@@ -124,7 +90,7 @@ class LivingX11Test : public TempTreeTest {
     }
 
     std::unique_ptr<MainWindow> window_;
-    Window id_ = 0;
+    unsigned long id_ = 0;
 };
 
 TEST_F(LivingX11Test, PressOnThePositionButtonMovesTheWindowUnderThePointersSpot) {

@@ -110,3 +110,49 @@ void XSession::Stop() {
     StopProgram(openbox_);
     StopProgram(xvfb_);
 }
+
+bool XSession::WaitFor(platform::FormApplication& application, const std::function<bool()>& done,
+                       int ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        application.ProcessEvents();
+        if (dpy_ != nullptr) {
+            XSync(dpy_, False);
+        }
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void XSession::Settle(platform::FormApplication& application, int ms) const {
+    WaitFor(
+        application, [] { return false; }, ms);
+}
+
+bool XSession::Viewable(unsigned long window) const {
+    XWindowAttributes a;
+    return dpy_ != nullptr && XGetWindowAttributes(dpy_, window, &a) != 0 &&
+           a.map_state == IsViewable;
+}
+
+platform::Point XSession::Origin(unsigned long window) const {
+    int x = 0, y = 0;
+    Window child;
+    if (dpy_ != nullptr) {
+        XTranslateCoordinates(dpy_, window, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+    }
+    return {x, y};
+}
+
+platform::Point XSession::PointerPlace() const {
+    Window root, child;
+    int x = 0, y = 0, wx, wy;
+    unsigned int mask;
+    if (dpy_ != nullptr) {
+        XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &wx, &wy, &mask);
+    }
+    return {x, y};
+}

@@ -4,8 +4,11 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/form.h"
 
 // Xlib's own type names, without its macros.
 typedef struct _XDisplay Display;
@@ -22,6 +25,18 @@ class XSession {
     bool Start();
     void Stop();
     Display* Dpy() const { return dpy_; }
+
+    // Until done() holds, at most ms milliseconds, the application handling its events and
+    // the server flushed between the checks.
+    bool WaitFor(platform::FormApplication& application, const std::function<bool()>& done,
+                 int ms = 5000) const;
+    // Lets the server, the window manager and the application catch up.
+    void Settle(platform::FormApplication& application, int ms = 200) const;
+
+    // A window (by its X id) is mapped and shown; where the server has its top-left corner.
+    bool Viewable(unsigned long window) const;
+    platform::Point Origin(unsigned long window) const;
+    platform::Point PointerPlace() const;
 
   private:
     pid_t xvfb_ = -1, openbox_ = -1;
