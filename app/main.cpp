@@ -1,6 +1,6 @@
 // The program's entry: creates the window Main, whose Load event is the whole start-up.
+#include "app/launch_handlers.h"
 #include "app/main_form.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "misc/do_events.h"
 #include "platform/form.h"
@@ -27,12 +27,8 @@ int main(int argc, char** argv) {
     if (!MainLoad()) {
         return 0;
     }
-    // Until the quit button's own handler exists: keep the settings and end.
-    Main->Btn(0).OnClick([&application]() {
-        Main->Tim->SetEnabled(false);
-        WriteSettings();
-        application->Quit();
-    });
+    // The quit button (and the update install through it) ends the event loop.
+    EndProgram = []() { Application->Quit(); };
     // Closed by anything but the quit button (the window manager, the session's end): end
     // without writing the settings, rather than run on without a window.
     window.Window().OnClose([]() { Application->Quit(); });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/config_handlers.h"
+#include "app/launch_handlers.h"
 #include "window/faces.h"
 #include "window/placement.h"
 
@@ -218,6 +219,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     c.BtnCfg(3).SetFillColour(Rgb(0, 128, 0));
 
     WireSettingsHandlers(controls_);
+    WireLaunchHandlers(controls_);
 
     Main = &controls_;
     programButtons_ = std::make_unique<MainProgramButtons>(controls_);

@@ -1,5 +1,6 @@
 #include "app/program_state.h"
 
+#include "app/launch_handlers.h"
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "catalogue/catalogue.h"
@@ -18,4 +19,5 @@ void ResetProgramState() {
     ResetLangState();
     ResetInternetState();
     ResetDigestState();
+    ResetLaunchState();
 }
