@@ -22,6 +22,7 @@
 #include "lang/messages.h"
 #include "platform/form.h"
 #include "tests/internet/maker_server.h"
+#include "tests/registry/hive_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/window/offscreen_app.h"
 #include "window/main_form.h"
@@ -229,6 +230,24 @@ TEST_F(LaunchTest, ProgramNotInstalledIgnoresTheClick) {
     EXPECT_EQ(Main->Btn(5).GetPointer(), pointer);
     EXPECT_EQ(ToggleSound, 3) << "no toggle ran";
     EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(LaunchTest, ProgramListedInTheRegistryStartsFromItsButton) {
+    const std::string exe = "bin/Velorin Viewer.exe";
+    WriteRecorder(exe, "viewer.rec");
+    HiveText machine("HKEY_LOCAL_MACHINE");
+    machine.Key("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velorin.exe")
+        .Text("", Module(exe));
+    WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), machine.Str());
+    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+        DetectProgram(n);
+    }
+    ASSERT_EQ(ProgramEntry[1].Path, Module(exe));
+    Click(Main->Btn(2));  // not listed
+    EXPECT_EQ(CurrentShape, 1);
+    Click(Main->Btn(1));
+    EXPECT_EQ(WaitForRecord("viewer.rec"), Native(exe) + "\n0\n");
+    EXPECT_EQ(CurrentShape, 0);
 }
 
 TEST_F(LaunchTest, ProgramPathWithSpacesAndShellCharactersStartsExactlyThatFile) {
