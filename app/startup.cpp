@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "digest/file_digest.h"
 #include "internet/internet.h"
+#include "internet/update_list.h"
 #include "lang/load_language.h"
 #include "misc/file_utils.h"
 #include "misc/path_utils.h"
@@ -18,14 +19,50 @@
 #include "window/placement.h"
 #include "window/window_state.h"
 
+namespace {
+
+constexpr char kBuildFolder[] = "F:\\BASIC32";
+constexpr char kDevelopmentFolder[] = "F:\\Crovane\\VelorinMenu";
+
+// Selects the entry " " + Language, else the first entry; the list's Click handler ignores
+// this selection, which is no choice of the user's.
+void SelectCurrentLanguage() {
+    SelectingLanguage = true;
+    const std::string wanted = " " + Settings.Language;
+    int selected = Main->Lng->Count() > 0 ? 0 : -1;
+    for (int i = 0; i < Main->Lng->Count(); ++i) {
+        if (Main->Lng->Item(i) == wanted) {
+            selected = i;
+            break;
+        }
+    }
+    if (selected >= 0) {
+        Main->Lng->Select(selected);
+    }
+    SelectingLanguage = false;
+}
+
+}  // namespace
+
+std::string ProgramFolderFor(const std::string& executableFolder) {
+    return UpperCase(executableFolder) == kBuildFolder ? kDevelopmentFolder : executableFolder;
+}
+
+bool IsInstallSwitch(const std::string& argumentText) {
+    return UpperCase(ReplaceAll(QuoteChar, "", argumentText)) == "/I";
+}
+
 bool MainLoad() {
+    // A second start ends here, before any folder, file or ping.
     if (platform::AnotherInstanceRunning()) {
         return false;
     }
+    // NulChar, LfChar and QuoteChar are constants, set before any code runs.
     TwipsPerPixelX = static_cast<float>(platform::TwipsPerPixelX());
     TwipsPerPixelY = static_cast<float>(platform::TwipsPerPixelY());
 
-    ProgramFolder = platform::ExecutableFolder();
+    ProgramFolder = ProgramFolderFor(platform::ExecutableFolder());
+    // Portable mode: the marker's presence alone counts, and only now.
     if (FileExists(ProgramFolder + "\\VelorinMenu.$$$")) {
         SettingsFolder = ProgramFolder;
     } else {
@@ -40,7 +77,15 @@ bool MainLoad() {
         MakeFolder(*folder);
     }
 
-    // Progress of later downloads and digests goes to the update label.
+    SetBaseUrl();
+    // The pings' answers are never read; a failed ping changes nothing.
+    if (IsInstallSwitch(platform::CommandLineArguments())) {
+        SendInstallPing();
+    }
+    SendRunPing();
+
+    // Progress of later downloads and digests goes to the update label; the pings above
+    // showed none. (The language loader's sorting list is its own module's.)
     DownloadProgressLabel = Main->LblUpd;
     DownloadProgressMessage = 8;
     DigestProgressLabel = Main->LblUpd;
@@ -51,17 +96,7 @@ bool MainLoad() {
 
     LoadLanguage();
     ListLanguages(*Main->Lng, " ");
-    // Selecting the current language is not a user's choice of one.
-    SelectingLanguage = true;
-    int selected = Main->Lng->Count() > 0 ? 0 : -1;
-    for (int i = 0; i < Main->Lng->Count(); ++i) {
-        if (Main->Lng->Item(i) == " " + Settings.Language) {
-            selected = i;
-            break;
-        }
-    }
-    Main->Lng->Select(selected);
-    SelectingLanguage = false;
+    SelectCurrentLanguage();
 
     for (std::int16_t n = 1; n <= ProgramCount; ++n) {
         DetectProgram(n);
@@ -71,6 +106,8 @@ bool MainLoad() {
         PaintLinkFace(n);
     }
     PaintQuitFace();
+
+    UpdateAvailable = CheckForUpdate();
 
     ApplySettings(0);
 

@@ -1,6 +1,15 @@
 // The Load event of the window Main: the whole start-up.
 #pragma once
+#include <string>
 
 // Runs the start-up on the window Main (which must exist). False when the program must end at
 // once (another instance runs): nothing has been touched then.
 bool MainLoad();
+
+// The program's folder for the executable's folder: the maker's build folder "F:\BASIC32" (in
+// any letter case) stands for the development layout "F:\Crovane\VelorinMenu".
+std::string ProgramFolderFor(const std::string& executableFolder);
+
+// True when the command line's argument text, its double quotes removed, is the install
+// switch "/I" in any letter case.
+bool IsInstallSwitch(const std::string& argumentText);

@@ -56,3 +56,12 @@ std::string CutAtNul(const std::string& text) {
     const std::size_t nul = trimmed.find(NulChar);
     return nul == std::string::npos ? trimmed : trimmed.substr(0, nul);
 }
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}

@@ -23,3 +23,6 @@ std::string CutAtNul(const std::string& text);
 
 // Spaces removed at both ends (only the space character).
 std::string TrimSpaces(const std::string& text);
+
+// ASCII letters upper-cased; other bytes (UTF-8 sequences too) unchanged.
+std::string UpperCase(std::string text);

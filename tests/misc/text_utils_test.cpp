@@ -70,3 +70,11 @@ TEST(TrimSpaces, OnlySpaces) {
     EXPECT_EQ(TrimSpaces(" a b "), "a b");
     EXPECT_EQ(TrimSpaces("\ta\t"), "\ta\t");
 }
+
+TEST(UpperCase, OnlyAsciiLettersChange) {
+    EXPECT_EQ(UpperCase("f:\\basic32"), "F:\\BASIC32");
+    EXPECT_EQ(UpperCase("/i"), "/I");
+    // UTF-8 bytes stay as they are, so a text never turns invalid.
+    EXPECT_EQ(UpperCase("\xC3\xA9t\xC3\xA9"), "\xC3\xA9T\xC3\xA9");
+    EXPECT_EQ(UpperCase(""), "");
+}

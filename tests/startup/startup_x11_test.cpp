@@ -1,0 +1,443 @@
+// The program itself, started as a user starts it, on an X server with a window manager, in a
+// fresh account, with the maker's server reached through the proxy variables: where and how
+// it first appears, its pings, a second start, portable mode, the update signal and a
+// language chosen in the list.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/internet/maker_server.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/x_session.h"
+
+// Xlib last: its macros clash with other headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+XSession session;
+std::unique_ptr<MakerServer> server;
+
+// The closed emblem and the open panel, in pixels.
+constexpr int kEmblemWidth = 68, kEmblemHeight = 75;
+constexpr int kPanelWidth = 289, kPanelHeight = 447;
+
+// A window's place on the screen, and the size of the outline cut from it.
+struct Geometry {
+    int x = -1, y = -1, width = 0, height = 0;
+};
+
+std::string Output(const std::vector<std::string>& args) {
+    std::string command;
+    for (const std::string& a : args) {
+        command += "'" + a + "' ";
+    }
+    command += "2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+int Field(const std::string& text, const std::string& name) {
+    const std::size_t at = text.find(name);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
+}
+
+bool Exited(pid_t pid, int ms, int* status = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int s = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &s, WNOHANG) == pid) {
+            if (status != nullptr) {
+                *status = s;
+            }
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A list with one record for this program (product 4) at the given version, no extras.
+std::string UpdateList(std::int32_t version) {
+    std::string out;
+    auto put = [&out](std::int64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    put(1, 2);
+    put(4, 2);
+    put(version, 4);
+    put(0, 2);
+    for (int i = 0; i < 4; ++i) {
+        put(0, 2);
+    }
+    return out;
+}
+
+class StartupX11Test : public TempTreeTest {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(session.Start()) << "Xvfb and openbox are needed";
+        server = std::make_unique<MakerServer>();
+        ASSERT_TRUE(server->Start()) << "the maker's test server did not start";
+    }
+    static void TearDownTestSuite() {
+        server.reset();
+        session.Stop();
+    }
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        ASSERT_NE(session.Dpy(), nullptr);
+        server->SetBehaviour("");
+        server->ClearRequests();
+        // No update listed unless a test serves one.
+        server->Serve("/_updates.dat", UpdateList(10200));
+        // Quiet: the sound server is not what these tests are about.
+        setenv("PULSE_SERVER", ("unix:" + Native("run/no-sound-server")).c_str(), 1);
+    }
+    void TearDown() override {
+        for (pid_t& pid : started_) {
+            StopProgram(pid);
+        }
+        unsetenv("PULSE_SERVER");
+        TempTreeTest::TearDown();
+    }
+
+    pid_t Start(const std::vector<std::string>& args = {},
+                const std::string& binary = VM_MENU_BINARY) {
+        std::vector<std::string> argv{binary};
+        argv.insert(argv.end(), args.begin(), args.end());
+        started_.push_back(SpawnProgram(argv));
+        return started_.back();
+    }
+    void Forget(pid_t pid) {
+        for (pid_t& p : started_) {
+            if (p == pid) {
+                p = -1;
+            }
+        }
+    }
+
+    // The program's one visible window, once it is shown.
+    static std::string WaitForWindow(int ms = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string ids =
+                Output({"xdotool", "search", "--onlyvisible", "--classname", "VelorinMenu"});
+            if (!ids.empty()) {
+                return ids.substr(0, ids.find('\n'));
+            }
+            Sleep(50);
+        }
+        return {};
+    }
+    static Geometry Place(const std::string& window) {
+        const std::string info = Output({"xwininfo", "-shape", "-id", window});
+        // "Window shape extents:  WxH+X+Y": the outline within the window.
+        const std::size_t at = info.find("Window shape extents:");
+        int w = 0, h = 0, x = 0, y = 0;
+        if (at != std::string::npos) {
+            std::sscanf(info.c_str() + at, "Window shape extents: %dx%d+%d+%d", &w, &h, &x, &y);
+        }
+        if (x + w > kPanelWidth || y + h > kPanelHeight) {
+            return {};
+        }
+        // The emblem and the panel are cut from pictures of those sizes: a wider outline is
+        // the panel's.
+        const bool open = w > kEmblemWidth;
+        return {Field(info, "Absolute upper-left X:"), Field(info, "Absolute upper-left Y:"),
+                open ? kPanelWidth : kEmblemWidth, open ? kPanelHeight : kEmblemHeight};
+    }
+    // Waits until the window shows the shape wanted (the toggle moves and re-cuts it).
+    static Geometry WaitForSize(const std::string& window, int width, int height) {
+        Geometry g;
+        for (int i = 0; i < 100; ++i) {
+            g = Place(window);
+            if (g.width == width && g.height == height) {
+                break;
+            }
+            Sleep(50);
+        }
+        return g;
+    }
+    static void Click(int x, int y) {
+        Output({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        Sleep(100);
+        Output({"xdotool", "click", "1"});
+    }
+    // The closed window's emblem: opens the panel.
+    static Geometry Open(const std::string& window) {
+        const Geometry closed = Place(window);
+        Click(closed.x + closed.width - 40, closed.y + 30);
+        return WaitForSize(window, kPanelWidth, kPanelHeight);
+    }
+    // The screen's pixel, as 0xRRGGBB.
+    static unsigned long Pixel(int x, int y) {
+        XImage* image = XGetImage(session.Dpy(), DefaultRootWindow(session.Dpy()), x, y, 1, 1,
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return 0xFFFFFFFF;
+        }
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // The screen's pixels of a rectangle, row by row.
+    static std::vector<unsigned long> Pixels(int x, int y, int width, int height) {
+        std::vector<unsigned long> out;
+        XImage* image = XGetImage(session.Dpy(), DefaultRootWindow(session.Dpy()), x, y,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            for (int j = 0; j < height; ++j) {
+                for (int i = 0; i < width; ++i) {
+                    out.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
+                }
+            }
+            XDestroyImage(image);
+        }
+        return out;
+    }
+    // The paths of the GET requests the server received, in order (https arrives through a
+    // tunnel, which is logged on its own).
+    static std::vector<std::string> Gets() {
+        std::vector<std::string> paths;
+        for (const RecordedRequest& r : server->Requests()) {
+            if (r.method == "GET") {
+                paths.push_back(r.path);
+            }
+        }
+        return paths;
+    }
+    static std::vector<std::string> WaitForGets(std::size_t count) {
+        for (int i = 0; i < 200 && Gets().size() < count; ++i) {
+            Sleep(50);
+        }
+        return Gets();
+    }
+    void WriteSettings(const std::string& relative, const std::string& extra = "") const {
+        WriteFile(relative,
+                  "[Velorin Menu]\r\n$Version=1.02.00\r\n$AutoUpd=NO\r\n$AutoRun=NO\r\n"
+                  "'-=- Options -=-\r\nLanguage=\"English\"\r\nPlaySnds=NO\r\n"
+                  "WinOnTop=NO\r\nSkinMode=0\r\n" +
+                      extra + "'-=- End -=-\r\n");
+    }
+    // A copy of the program with its languages and sounds, in the tree's folder "app".
+    std::string PortableCopy() const {
+        const fs::path from = fs::path(VM_MENU_BINARY).parent_path();
+        MakeDirs("app");
+        fs::copy_file(VM_MENU_BINARY, Native("app/VelorinMenu"));
+        fs::copy(from / "Languages", Native("app/Languages"), fs::copy_options::recursive);
+        fs::copy(from / "Sounds", Native("app/Sounds"), fs::copy_options::recursive);
+        return Native("app/VelorinMenu");
+    }
+    // Opens the panel and clicks the quit button; true once the program has ended by it.
+    bool QuitByButton(pid_t pid, const std::string& window) {
+        const Geometry panel = Open(window);
+        if (panel.width != kPanelWidth) {
+            return false;
+        }
+        Click(panel.x + 183 + 16, panel.y + 10 + 16);
+        int status = -1;
+        const bool ended = Exited(pid, 10000, &status);
+        if (ended) {
+            Forget(pid);
+        }
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::vector<pid_t> started_;
+};
+
+TEST_F(StartupX11Test, StartsClosedAtItsPlaceWithThePointerOnTheEmblemAfterTheRunPing) {
+    // Middle of the screen's height, at the left: 16 * 1 + 2.
+    WriteSettings("home/.config/VelorinMenu/VelorinMenu.cfg", "Position=18\r\n");
+    Start();
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    const Geometry g = WaitForSize(window, kEmblemWidth, kEmblemHeight);
+    EXPECT_EQ(g.width, kEmblemWidth) << "the window starts as the closed emblem";
+    EXPECT_EQ(g.height, kEmblemHeight);
+    // 150 twips (10 pixels) from the left edge, centred in the 768 pixels' height.
+    EXPECT_EQ(g.x, 10);
+    EXPECT_NEAR(g.y, (768 - kEmblemHeight) / 2, 1);
+
+    const std::string mouse = Output({"xdotool", "getmouselocation", "--shell"});
+    EXPECT_EQ(Field(mouse, "X="), g.x + kEmblemWidth - 40);
+    EXPECT_EQ(Field(mouse, "Y="), g.y + 30);
+
+    // No argument: the run ping alone, then the update list, both as "VelorinMenu".
+    const std::vector<std::string> gets = WaitForGets(2);
+    EXPECT_EQ(gets, (std::vector<std::string>{"/_menu-run", "/_updates.dat"}));
+    for (const RecordedRequest& r : server->Requests()) {
+        if (r.method == "GET") {
+            EXPECT_EQ(r.agent, "VelorinMenu");
+            EXPECT_EQ(r.scheme, "https");
+            EXPECT_EQ(r.host, "www.velorinmenu.com");
+        }
+    }
+    // The folders of a fresh account, and the run ping's answer kept in the log.
+    EXPECT_TRUE(Exists("tmp/VelorinMenu/_log"));
+    EXPECT_TRUE(Exists("tmp/VelorinMenu/_updates.dat"));
+}
+
+TEST_F(StartupX11Test, OnlyTheInstallSwitchSendsTheInstallPingFirst) {
+    const struct {
+        std::string argument;
+        bool install;
+    } cases[] = {{"/I", true}, {"/i", true}, {"\"/I\"", true}, {"/Ix", false}, {"/", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        server->ClearRequests();
+        const pid_t pid = Start({c.argument});
+        ASSERT_FALSE(WaitForWindow().empty());
+        std::vector<std::string> expected{"/_menu-run", "/_updates.dat"};
+        if (c.install) {
+            expected.insert(expected.begin(), "/_menu-ins");
+        }
+        EXPECT_EQ(WaitForGets(expected.size()), expected);
+        StopProgram(started_.back());
+        Forget(pid);
+    }
+}
+
+TEST_F(StartupX11Test, ASecondStartEndsAtOnceWithoutPingOrFile) {
+    const char cfg[] = "home/.config/VelorinMenu/VelorinMenu.cfg";
+    WriteSettings(cfg, "Position=0\r\n");
+    Start();
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(WaitForGets(2).size(), 2u);
+    const std::string before = ReadFile(cfg);
+    struct stat was {};
+    ASSERT_EQ(stat(Native(cfg).c_str(), &was), 0);
+    fs::remove(Native("tmp/VelorinMenu/_log"));
+
+    int status = -1;
+    const pid_t second = Start({"/I"});
+    ASSERT_TRUE(Exited(second, 10000, &status)) << "the second start ran on";
+    Forget(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Sleep(300);
+    EXPECT_EQ(Gets().size(), 2u) << "the second start sent a request";
+    EXPECT_FALSE(Exists("tmp/VelorinMenu/_log"));
+    struct stat now {};
+    ASSERT_EQ(stat(Native(cfg).c_str(), &now), 0);
+    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadFile(cfg), before);
+    EXPECT_EQ(Output({"xdotool", "search", "--onlyvisible", "--classname", "VelorinMenu"}),
+              window + "\n");
+}
+
+TEST_F(StartupX11Test, PortableModeKeepsTheSettingsBesideTheProgram) {
+    const std::string binary = PortableCopy();
+    WriteFile("app/VelorinMenu.$$$", "");
+    WriteSettings("app/VelorinMenu.cfg", "Position=1\r\n");
+    const pid_t pid = Start({}, binary);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    // Read from beside the program: top, centred.
+    const Geometry g = WaitForSize(window, kEmblemWidth, kEmblemHeight);
+    EXPECT_NEAR(g.x, (1024 - kEmblemWidth) / 2, 1);
+    EXPECT_EQ(g.y, 10);
+    fs::remove(Native("app/VelorinMenu.cfg"));
+
+    ASSERT_TRUE(QuitByButton(pid, window));
+    const std::string written = ReadFile("app/VelorinMenu.cfg");
+    EXPECT_NE(written.find("Position=1\r\n"), std::string::npos) << written;
+    EXPECT_FALSE(Exists("home/.config/VelorinMenu/VelorinMenu.cfg"));
+    // The temporary folder is the system's in either mode, and quitting empties it.
+    EXPECT_TRUE(Exists("tmp/VelorinMenu"));
+    EXPECT_FALSE(Exists("tmp/VelorinMenu/_log"));
+}
+
+TEST_F(StartupX11Test, AListedUpdateMakesTheUpdateButtonBlink) {
+    // The update button's centre on the panel: (199, 57), 6 by 6.
+    auto colours = [this](bool update) {
+        server->Serve("/_updates.dat", UpdateList(update ? 10300 : 10200));
+        const pid_t pid = Start();
+        const std::string window = WaitForWindow();
+        std::map<unsigned long, int> seen;
+        const Geometry panel = window.empty() ? Geometry{} : Open(window);
+        if (panel.width == kPanelWidth) {
+            // Two seconds cover eight changes of 250 ms each.
+            for (int i = 0; i < 40; ++i) {
+                ++seen[Pixel(panel.x + 202, panel.y + 60)];
+                Sleep(50);
+            }
+        }
+        StopProgram(started_.back());
+        Forget(pid);
+        return seen;
+    };
+    const std::map<unsigned long, int> blinking = colours(true);
+    EXPECT_GT(blinking.count(0xFF0000), 0u) << "never red";
+    EXPECT_GT(blinking.count(0x000000), 0u) << "never black";
+    EXPECT_EQ(blinking.size(), 2u);
+
+    const std::map<unsigned long, int> steady = colours(false);
+    EXPECT_EQ(steady, (std::map<unsigned long, int>{{0x008000, 40}})) << "green, not blinking";
+}
+
+TEST_F(StartupX11Test, ALanguageChosenInTheListChangesTheTextsAtOnce) {
+    const char cfg[] = "home/.config/VelorinMenu/VelorinMenu.cfg";
+    WriteSettings(cfg, "Position=0\r\n");
+    const pid_t pid = Start();
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    const Geometry panel = Open(window);
+    ASSERT_EQ(panel.width, kPanelWidth);
+    Sleep(200);
+    // The printed caption of the contact button (5, 150), 175 by 32.
+    const std::vector<unsigned long> english = Pixels(panel.x + 5, panel.y + 150, 175, 32);
+    Output({"import", "-window", "root", Native("english.png")});
+
+    // The first entry of the sorted list (at 10, 368): " Deutsch", before " English".
+    Click(panel.x + 30, panel.y + 368 + 5);
+    std::vector<unsigned long> chosen;
+    for (int i = 0; i < 40; ++i) {
+        Sleep(50);
+        chosen = Pixels(panel.x + 5, panel.y + 150, 175, 32);
+        if (chosen != english) {
+            break;
+        }
+    }
+    EXPECT_NE(chosen, english) << "the caption kept its text";
+    Output({"import", "-window", "root", Native("deutsch.png")});
+    EXPECT_TRUE(Exists("deutsch.png"));
+
+    // The panel is still open; its quit button writes the language chosen.
+    Click(panel.x + 183 + 16, panel.y + 10 + 16);
+    int status = -1;
+    ASSERT_TRUE(Exited(pid, 10000, &status));
+    Forget(pid);
+    EXPECT_NE(ReadFile(cfg).find("Language=\"Deutsch\"\r\n"), std::string::npos) << ReadFile(cfg);
+}
+
+}  // namespace
