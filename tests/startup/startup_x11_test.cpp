@@ -186,7 +186,8 @@ class StartupX11Test : public TempTreeTest {
         return g;
     }
     static void Click(int x, int y) {
-        Output({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        // Not "--sync": it waits for a motion, and the pointer may already be there.
+        Output({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
         Sleep(100);
         Output({"xdotool", "click", "1"});
     }
