@@ -1,0 +1,172 @@
+// The program itself on a private X display (Xvfb and openbox, started here), driven by a
+// real pointer (xdotool): the emblem opens, a program listed in the registry starts from its
+// button, and the quit button writes the settings, empties the temporary folder and ends.
+// The maker's server answers the start's requests, so nothing leaves the machine.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/internet/maker_server.h"
+#include "tests/registry/hive_text.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/x_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+XSession session;
+
+bool Eventually(const std::function<bool()>& done, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class X11LaunchTest : public TempTreeTest {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(session.Start()) << "Xvfb and openbox are needed";
+        server_ = new MakerServer;
+        ASSERT_TRUE(server_->Start());
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+        session.Stop();
+    }
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        // A sanitizer build of the program reports libdbus's kept connection at its end.
+        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
+        setenv("LSAN_OPTIONS", ("suppressions=" + Native("lsan.supp")).c_str(), 1);
+        // No sound server: every sound is an immediate silence.
+        setenv("PULSE_SERVER", ("unix:" + Native("no-pulse")).c_str(), 1);
+    }
+    void TearDown() override {
+        SpawnStop();
+        unsetenv("LSAN_OPTIONS");
+        unsetenv("PULSE_SERVER");
+        TempTreeTest::TearDown();
+    }
+    void SpawnStop() { StopProgram(menu_); }
+
+    static unsigned long MenuWindow() {
+        std::string ids;
+        FILE* out = popen("xdotool search --onlyvisible --classname VelorinMenu 2>/dev/null", "r");
+        char line[64];
+        while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
+            ids = line;
+        }
+        if (out != nullptr) {
+            pclose(out);
+        }
+        return ids.empty() ? 0 : std::stoul(ids);
+    }
+
+    static bool Run(const std::vector<std::string>& args) {
+        pid_t pid = SpawnProgram(args);
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+    static bool ClickAt(platform::Point p) {
+        return Run({"xdotool", "mousemove", "--sync", std::to_string(p.x), std::to_string(p.y),
+                    "click", "1"});
+    }
+
+    // Waits until the window's origin leaves `from` (the window re-docked for its other
+    // shape) and stays put; its new origin.
+    platform::Point MovedFrom(unsigned long window, platform::Point from) {
+        EXPECT_TRUE(Eventually([&] { return !(session.Origin(window) == from); }))
+            << "the window did not move";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return session.Origin(window);
+    }
+
+    bool Exited(int& status, int ms) {
+        const bool ended =
+            Eventually([&] { return waitpid(menu_, &status, WNOHANG) == menu_; }, ms);
+        if (ended) {
+            menu_ = -1;
+        }
+        return ended;
+    }
+
+    static inline MakerServer* server_ = nullptr;
+    pid_t menu_ = -1;
+};
+
+TEST_F(X11LaunchTest, OpenStartAProgramReopenAndQuit) {
+    // A program that records how it was started, listed where its installer would list it.
+    const std::string exe = "bin/Velorin Viewer.exe";
+    WriteFile(exe, "#!/bin/sh\n{ printf '%s\\n' \"$0\" \"$#\"; } > '" + Native("viewer.part") +
+                       "' && mv '" + Native("viewer.part") + "' '" + Native("viewer.rec") + "'\n");
+    fs::permissions(Native(exe), fs::perms::owner_all);
+    HiveText machine("HKEY_LOCAL_MACHINE");
+    machine.Key("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velorin.exe")
+        .Text("", fs::path(Native(exe)).string());
+    WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), machine.Str());
+    WriteFile("tmp/VelorinMenu/left over.txt", "x");
+
+    menu_ = SpawnProgram({VM_MENU_BINARY});
+    ASSERT_GT(menu_, 0);
+    unsigned long window = 0;
+    ASSERT_TRUE(Eventually([&] { return (window = MenuWindow()) != 0; }, 20000));
+    // Start-up docks the emblem and puts the pointer on it.
+    platform::Point closed{};
+    ASSERT_TRUE(Eventually([&] {
+        closed = session.Origin(window);
+        return session.PointerPlace() == (platform::Point{closed.x + 28, closed.y + 30});
+    }));
+
+    ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
+    const platform::Point open = MovedFrom(window, closed);
+
+    // Program 1's button, top row, second from the left.
+    const platform::Point button{open.x + 43 + 16, open.y + 10 + 16};
+    ASSERT_TRUE(ClickAt(button));
+    ASSERT_TRUE(Eventually([&] { return Exists("viewer.rec"); }));
+    EXPECT_EQ(ReadFile("viewer.rec"), Native(exe) + "\n0\n");
+    // The panel closed, and the pointer stayed where the click was.
+    EXPECT_EQ(MovedFrom(window, open), closed);
+    EXPECT_EQ(session.PointerPlace(), button);
+
+    ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
+    EXPECT_EQ(MovedFrom(window, closed), open);
+    ASSERT_TRUE(ClickAt({open.x + 183 + 16, open.y + 10 + 16}));  // quit
+    int status = -1;
+    ASSERT_TRUE(Exited(status, 15000)) << "the quit button did not end the program";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(ReadFile("home/.config/VelorinMenu/VelorinMenu.cfg"),
+              "[Velorin Menu]\r\n"
+              "$Version=1.02.00\r\n"
+              "$AutoUpd=NO\r\n"
+              "$AutoRun=NO\r\n"
+              "\r\n"
+              "'-=- Options -=-\r\n"
+              "Language=\"English\"\r\n"
+              "PlaySnds=YES\r\n"
+              "WinOnTop=NO\r\n"
+              "SkinMode=0\r\n"
+              "Position=0\r\n"
+              "\r\n"
+              "'-=- End -=-\r\n");
+    // Whatever the temporary folder held (the downloads of the start, a leftover) is gone.
+    ASSERT_TRUE(Exists("tmp/VelorinMenu"));
+    EXPECT_TRUE(fs::is_empty(Native("tmp/VelorinMenu")));
+}
+
+}  // namespace
