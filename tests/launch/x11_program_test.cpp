@@ -16,6 +16,7 @@
 #include "tests/registry/hive_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
+#include "tools/publish_updates/update_list_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -53,11 +54,29 @@ class X11LaunchTest : public TempTreeTest {
         setenv("LSAN_OPTIONS", ("suppressions=" + Native("lsan.supp")).c_str(), 1);
         // No sound server: every sound is an immediate silence.
         setenv("PULSE_SERVER", ("unix:" + Native("no-pulse")).c_str(), 1);
+        // The desktop's associations are the tree's own: a stand-in installer opens setups.
+        setenv("XDG_CONFIG_DIRS", Native("etc-xdg").c_str(), 1);
+        setenv("XDG_DATA_DIRS", Native("share").c_str(), 1);
+        WriteFile("share/mime/globs2", "50:application/x-ms-dos-executable:*.exe\n");
+        WriteFile("bin/installer", "#!/bin/sh\ncat \"$1\" > '" + Native("installer.copy") +
+                                       "'\nprintf '%s\\n' \"$#\" \"$1\" > '" +
+                                       Native("installer.part") + "' && mv '" +
+                                       Native("installer.part") + "' '" + Native("installer.rec") +
+                                       "'\n");
+        fs::permissions(Native("bin/installer"), fs::perms::owner_all);
+        WriteFile(
+            "share/applications/vm-installer.desktop",
+            "[Desktop Entry]\nType=Application\nName=I\nExec=" + Native("bin/installer") + " %f\n");
+        WriteFile("etc-xdg/mimeapps.list",
+                  "[Default Applications]\napplication/x-ms-dos-executable=vm-installer.desktop\n");
     }
     void TearDown() override {
         SpawnStop();
         unsetenv("LSAN_OPTIONS");
         unsetenv("PULSE_SERVER");
+        unsetenv("XDG_CONFIG_DIRS");
+        unsetenv("XDG_DATA_DIRS");
+        server_->Serve("/_updates.dat", "");
         TempTreeTest::TearDown();
     }
     void SpawnStop() { StopProgram(menu_); }
@@ -82,7 +101,7 @@ class X11LaunchTest : public TempTreeTest {
                WEXITSTATUS(status) == 0;
     }
     static bool ClickAt(platform::Point p) {
-        return Run({"xdotool", "mousemove", "--sync", std::to_string(p.x), std::to_string(p.y),
+        return Run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y),
                     "click", "1"});
     }
 
@@ -104,6 +123,20 @@ class X11LaunchTest : public TempTreeTest {
         return ended;
     }
 
+    // Starts the program and waits for its emblem, docked with the pointer on it; the
+    // emblem's origin.
+    platform::Point StartMenu(unsigned long& window) {
+        menu_ = SpawnProgram({VM_MENU_BINARY});
+        EXPECT_GT(menu_, 0);
+        EXPECT_TRUE(Eventually([&] { return (window = MenuWindow()) != 0; }, 20000));
+        platform::Point closed{};
+        EXPECT_TRUE(Eventually([&] {
+            closed = session.Origin(window);
+            return session.PointerPlace() == (platform::Point{closed.x + 28, closed.y + 30});
+        }));
+        return closed;
+    }
+
     static inline MakerServer* server_ = nullptr;
     pid_t menu_ = -1;
 };
@@ -120,17 +153,9 @@ TEST_F(X11LaunchTest, OpenStartAProgramReopenAndQuit) {
     WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), machine.Str());
     WriteFile("tmp/VelorinMenu/left over.txt", "x");
 
-    menu_ = SpawnProgram({VM_MENU_BINARY});
-    ASSERT_GT(menu_, 0);
     unsigned long window = 0;
-    ASSERT_TRUE(Eventually([&] { return (window = MenuWindow()) != 0; }, 20000));
-    // Start-up docks the emblem and puts the pointer on it.
-    platform::Point closed{};
-    ASSERT_TRUE(Eventually([&] {
-        closed = session.Origin(window);
-        return session.PointerPlace() == (platform::Point{closed.x + 28, closed.y + 30});
-    }));
-
+    const platform::Point closed = StartMenu(window);
+    ASSERT_NE(window, 0u);
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
     const platform::Point open = MovedFrom(window, closed);
 
@@ -167,6 +192,49 @@ TEST_F(X11LaunchTest, OpenStartAProgramReopenAndQuit) {
     // Whatever the temporary folder held (the downloads of the start, a leftover) is gone.
     ASSERT_TRUE(Exists("tmp/VelorinMenu"));
     EXPECT_TRUE(fs::is_empty(Native("tmp/VelorinMenu")));
+}
+
+TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
+    const std::string setupName = "VelorinMenu-1.03.00-setup.exe";
+    const std::string setup = "new setup";
+    PublishedProduct update;
+    update.Product = 4;
+    update.Version = 10300;
+    update.Size = static_cast<std::int32_t>(setup.size());
+    update.Digest = "827A3AD72267E8DDF94DBC5704D534E8";  // MD5 of the setup
+    server_->Serve("/_updates.dat", BuildUpdateList({update}));
+    server_->Serve("/" + setupName, "evil setup");
+
+    unsigned long window = 0;
+    const platform::Point closed = StartMenu(window);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
+    const platform::Point open = MovedFrom(window, closed);
+    const platform::Point updateButton{open.x + 199 + 3, open.y + 57 + 3};
+
+    // A setup that does not match its digest is downloaded but never started.
+    ASSERT_TRUE(ClickAt(updateButton));
+    ASSERT_TRUE(Eventually([&] { return Exists("tmp/VelorinMenu/" + setupName); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(Exists("installer.rec"));
+    int status = -1;
+    ASSERT_EQ(waitpid(menu_, &status, WNOHANG), 0) << "the menu ended";
+    EXPECT_EQ(ReadFile("tmp/VelorinMenu/" + setupName), "evil setup");
+
+    // The genuine one is started, and the menu quits, leaving the setup for the installer.
+    server_->Serve("/" + setupName, setup);
+    ASSERT_TRUE(ClickAt(updateButton));
+    ASSERT_TRUE(Eventually([&] { return Exists("installer.rec"); }));
+    EXPECT_EQ(ReadFile("installer.rec"), "1\n" + Native("tmp/VelorinMenu/" + setupName) + "\n");
+    ASSERT_TRUE(Exited(status, 15000)) << "the menu did not quit after starting the setup";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile("installer.copy"), setup);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Native("tmp/VelorinMenu"))) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{setupName});
+    EXPECT_TRUE(Exists("home/.config/VelorinMenu/VelorinMenu.cfg"));
 }
 
 }  // namespace
