@@ -1,7 +1,7 @@
 // The program itself, started as a user starts it, on an X server with a window manager, in a
 // fresh account, with the maker's server reached through the proxy variables: where and how
-// it first appears, its pings, a second start, portable mode, the update signal and a
-// language chosen in the list.
+// it first appears, its pings, its greeting, a second start, portable mode, the update signal
+// and a language chosen in the list.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "misc/text_utils.h"
 #include "tests/internet/maker_server.h"
+#include "tests/sound/pulse_fixture.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
 
@@ -439,6 +441,33 @@ TEST_F(StartupX11Test, ALanguageChosenInTheListChangesTheTextsAtOnce) {
     ASSERT_TRUE(Exited(pid, 10000, &status));
     Forget(pid);
     EXPECT_NE(ReadFile(cfg).find("Language=\"Deutsch\"\r\n"), std::string::npos) << ReadFile(cfg);
+}
+
+TEST_F(StartupX11Test, ShownItGreetsWithSoundTwoOnlyWhenSoundsAreOn) {
+    PulseDaemon daemon;
+    ASSERT_TRUE(daemon.Start(Native("run"))) << "pulseaudio did not start";
+    setenv("PULSE_SERVER", daemon.Server().c_str(), 1);
+    const char cfg[] = "home/.config/VelorinMenu/VelorinMenu.cfg";
+    for (const bool sounds : {true, false}) {
+        SCOPED_TRACE(sounds);
+        WriteSettings(cfg, "Position=0\r\n");
+        if (sounds) {
+            WriteFile(cfg, ReplaceAll("PlaySnds=NO", "PlaySnds=YES", ReadFile(cfg)));
+        }
+        MonitorRecorder recorder;
+        ASSERT_TRUE(recorder.Start(daemon.Server(), Native("monitor.raw")));
+        const pid_t pid = Start();
+        ASSERT_FALSE(WaitForWindow().empty());
+        Sleep(800);
+        const Heard heard = MonitorRecorder::Find(recorder.Stop());
+        StopProgram(started_.back());
+        Forget(pid);
+        EXPECT_EQ(heard.any, sounds);
+        if (sounds) {
+            // Sound 2 lasts 0.34 s; the start-up's own toggle adds nothing to it.
+            EXPECT_NEAR(heard.Span(), 0.34, 0.06);
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ const char* const kEnvNames[6] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA
                                   "XDG_CACHE_HOME", "TMPDIR",          "XDG_RUNTIME_DIR"};
 const char* const kEnvDirs[6] = {"home",        "home/.config", "home/.local/share",
                                  "home/.cache", "tmp",          "run"};
+const char* const kProxyNames[7] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                    "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+// Nothing listens on port 1 of loopback: a connection is refused at once.
+const char kRefusingProxy[] = "http://127.0.0.1:1";
 }  // namespace
 
 void TempTreeTest::SetUp() {
@@ -30,6 +34,20 @@ void TempTreeTest::SetUp() {
         setenv(kEnvNames[i], (fs::path(root_) / kEnvDirs[i]).c_str(), 1);
     }
     fs::permissions(fs::path(root_) / "run", fs::perms::owner_all);
+    // Start-up pings the maker's server: without a test server, refuse it, whatever proxy the
+    // machine names.
+    const char* proxy = std::getenv("https_proxy");
+    proxySaved_ = proxy == nullptr || std::string(proxy).rfind("http://127.0.0.1:", 0) != 0;
+    if (proxySaved_) {
+        for (int i = 0; i < 7; ++i) {
+            const char* old = std::getenv(kProxyNames[i]);
+            hadProxy_[i] = old != nullptr;
+            savedProxy_[i] = old ? old : "";
+            unsetenv(kProxyNames[i]);
+        }
+        setenv("http_proxy", kRefusingProxy, 1);
+        setenv("https_proxy", kRefusingProxy, 1);
+    }
     ResetProgramState();
 }
 
@@ -41,6 +59,14 @@ void TempTreeTest::TearDown() {
             unsetenv(kEnvNames[i]);
         }
     }
+    for (int i = 0; proxySaved_ && i < 7; ++i) {
+        if (hadProxy_[i]) {
+            setenv(kProxyNames[i], savedProxy_[i].c_str(), 1);
+        } else {
+            unsetenv(kProxyNames[i]);
+        }
+    }
+    proxySaved_ = false;
     std::error_code ec;
     // Tests may leave folders without write or search rights behind; give them back first.
     for (auto it = fs::recursive_directory_iterator(root_, ec);

@@ -1,5 +1,7 @@
 // A private temporary tree per test: HOME, the XDG folders and TMPDIR all point into it, and
 // every module's state is reset, so a test sees what a fresh process on a fresh account sees.
+// No test reaches the outside world: unless a maker's test server on loopback is already the
+// proxy, every request goes to a loopback proxy that refuses it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -26,4 +28,8 @@ class TempTreeTest : public ::testing::Test {
     std::string root_;
     std::string savedEnv_[6];
     bool hadEnv_[6] = {};
+    // The proxy variables as they were, when the test replaced them.
+    bool proxySaved_ = false;
+    std::string savedProxy_[7];
+    bool hadProxy_[7] = {};
 };
