@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "misc/text_utils.h"
@@ -417,23 +418,28 @@ TEST_F(StartupX11Test, ALanguageChosenInTheListChangesTheTextsAtOnce) {
     const Geometry panel = Open(window);
     ASSERT_EQ(panel.width, kPanelWidth);
     Sleep(200);
-    // The printed caption of the contact button (5, 150), 175 by 32.
-    const std::vector<unsigned long> english = Pixels(panel.x + 5, panel.y + 150, 175, 32);
-    Output({"import", "-window", "root", Native("english.png")});
+    // A screenshot of the two printed captions: the contact button's at (5, 150), 175 by 32,
+    // and the text banner's at (2, 302), 275 by 50.
+    auto captions = [&panel]() {
+        std::vector<unsigned long> pixels = Pixels(panel.x + 5, panel.y + 150, 175, 32);
+        const std::vector<unsigned long> banner = Pixels(panel.x + 2, panel.y + 302, 275, 50);
+        return std::make_pair(pixels, banner);
+    };
+    const auto english = captions();
+    ASSERT_FALSE(english.first.empty());
 
     // The first entry of the sorted list (at 10, 368): " Deutsch", before " English".
     Click(panel.x + 30, panel.y + 368 + 5);
-    std::vector<unsigned long> chosen;
+    auto chosen = english;
     for (int i = 0; i < 40; ++i) {
         Sleep(50);
-        chosen = Pixels(panel.x + 5, panel.y + 150, 175, 32);
-        if (chosen != english) {
+        chosen = captions();
+        if (chosen.first != english.first && chosen.second != english.second) {
             break;
         }
     }
-    EXPECT_NE(chosen, english) << "the caption kept its text";
-    Output({"import", "-window", "root", Native("deutsch.png")});
-    EXPECT_TRUE(Exists("deutsch.png"));
+    EXPECT_NE(chosen.first, english.first) << "the contact caption kept its text";
+    EXPECT_NE(chosen.second, english.second) << "the banner's caption kept its text";
 
     // The panel is still open; its quit button writes the language chosen.
     Click(panel.x + 183 + 16, panel.y + 10 + 16);
