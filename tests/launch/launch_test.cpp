@@ -74,8 +74,13 @@ class LaunchTest : public TempTreeTest {
         MakeDirs("share/applications");
         WriteFile("share/mime/globs2",
                   "50:text/html:*.html\n50:application/x-ms-dos-executable:*.exe\n");
-        WriteRecorder("bin/browser", "browser.rec");
-        WriteRecorder("bin/installer", "installer.rec", true);
+        // The browser also tells what the ping had left in TempFolder when it was started;
+        // the installer copies the file it was given, to show it was still there.
+        WriteRecorder("bin/browser", "browser.rec", "",
+                      "printf 'ping=%s\\n' \"$(cat " + ShellQuote(Native("tmp/VelorinMenu/_log")) +
+                          " 2>/dev/null)\"; ");
+        WriteRecorder("bin/installer", "installer.rec",
+                      "cat \"$1\" > " + ShellQuote(Native("installer.rec.copy")) + "\n");
         WriteFile(
             "share/applications/vm-browser.desktop",
             "[Desktop Entry]\nType=Application\nName=B\nExec=" + Native("bin/browser") + " %u\n");
@@ -146,17 +151,17 @@ class LaunchTest : public TempTreeTest {
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     }
 
-    // A program that writes the path it was run as, its argument count and each argument in
-    // brackets into `record` (complete or not at all); the installer also copies the file it
-    // was given, to show the file was still there.
+    // A program that writes the path it was run as, its argument count, each argument in
+    // brackets and what the shell lines `more` print into `record` (complete or not at all),
+    // after running the shell lines `first`.
     void WriteRecorder(const std::string& relative, const std::string& record,
-                       bool copyFirst = false) {
+                       const std::string& first = "", const std::string& more = "") {
         const std::string rec = ShellQuote(Native(record));
-        WriteExecutable(relative, std::string("#!/bin/sh\n") +
-                                      (copyFirst ? "cat \"$1\" > " + rec + ".copy\n" : "") +
+        WriteExecutable(relative, "#!/bin/sh\n" + first +
                                       "{ printf '%s\\n' \"$0\" \"$#\"; for a in \"$@\"; do "
-                                      "printf '[%s]\\n' \"$a\"; done; } > " +
-                                      rec + ".part && mv " + rec + ".part " + rec + "\n");
+                                      "printf '[%s]\\n' \"$a\"; done; " +
+                                      more + "} > " + rec + ".part && mv " + rec + ".part " + rec +
+                                      "\n");
     }
 
     // The record a stand-in leaves, waited for; empty when none came within ten seconds.
@@ -173,8 +178,8 @@ class LaunchTest : public TempTreeTest {
         return !Exists(relative);
     }
 
-    std::string BrowserRecord(const std::string& address) {
-        return Native("bin/browser") + "\n1\n[" + address + "]\n";
+    std::string BrowserRecord(const std::string& address, const std::string& ping = "") {
+        return Native("bin/browser") + "\n1\n[" + address + "]\nping=" + ping + "\n";
     }
 
     std::vector<std::string> TempFiles() {
@@ -315,9 +320,10 @@ TEST_F(LaunchTest, BannerPingsThenOpensItsPageAndPutsThePointerOnTheEmblem) {
         const char* behaviour;
         const char* ping;
         const char* address;
-    } cases[] = {{0, "", "/_menu-banner-ems", "http://www.stitchmagazine.example"},
+        const char* answer;  // what the ping left for the browser to find
+    } cases[] = {{0, "", "/_menu-banner-ems", "http://www.stitchmagazine.example", "ok"},
                  // A ping that fails still opens the page.
-                 {1, "* refuse", "/_menu-banner-wdc", "http://www.needleworkday.example"}};
+                 {1, "* refuse", "/_menu-banner-wdc", "http://www.needleworkday.example", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         server_->SetBehaviour(c.behaviour);
@@ -329,7 +335,8 @@ TEST_F(LaunchTest, BannerPingsThenOpensItsPageAndPutsThePointerOnTheEmblem) {
         }
         platform::SetCursorPos(3, 4);
         Click(Main->Banner(c.index));
-        EXPECT_EQ(WaitForRecord("browser.rec"), BrowserRecord(c.address));
+        // The ping's answer was there before the page was opened.
+        EXPECT_EQ(WaitForRecord("browser.rec"), BrowserRecord(c.address, c.answer));
         EXPECT_EQ(CurrentShape, 0);
         EXPECT_EQ(platform::CursorPos(), OnEmblem());
         EXPECT_EQ(Main->Banner(c.index).GetPointer(), platform::Pointer::UpHand);

@@ -100,9 +100,14 @@ class X11LaunchTest : public TempTreeTest {
         return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
                WEXITSTATUS(status) == 0;
     }
+    // Moves the pointer there, lets a tooltip that was showing elsewhere go (it would take
+    // the click), then clicks.
     static bool ClickAt(platform::Point p) {
-        return Run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y),
-                    "click", "1"});
+        if (!Run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)})) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return Run({"xdotool", "click", "1"});
     }
 
     // Waits until the window's origin leaves `from` (the window re-docked for its other
