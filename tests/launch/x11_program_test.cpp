@@ -1,7 +1,8 @@
 // The program itself on a private X display (Xvfb and openbox, started here), driven by a
 // real pointer (xdotool): the emblem opens, a program listed in the registry starts from its
-// button, and the quit button writes the settings, empties the temporary folder and ends.
-// The maker's server answers the start's requests, so nothing leaves the machine.
+// button, a banner and a vendor button open their pages, and the quit button writes the settings,
+// empties the temporary folder and ends. The maker's server answers the start's requests, so
+// nothing leaves the machine.
 #include <sys/wait.h>
 
 #include <chrono>
@@ -57,7 +58,13 @@ class X11LaunchTest : public TempTreeTest {
         // The desktop's associations are the tree's own: a stand-in installer opens setups.
         setenv("XDG_CONFIG_DIRS", Native("etc-xdg").c_str(), 1);
         setenv("XDG_DATA_DIRS", Native("share").c_str(), 1);
-        WriteFile("share/mime/globs2", "50:application/x-ms-dos-executable:*.exe\n");
+        WriteFile("share/mime/globs2",
+                  "50:application/x-ms-dos-executable:*.exe\n50:text/html:*.html\n");
+        WriteFile("bin/browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Native("pages") + "'\n");
+        fs::permissions(Native("bin/browser"), fs::perms::owner_all);
+        WriteFile(
+            "share/applications/vm-browser.desktop",
+            "[Desktop Entry]\nType=Application\nName=B\nExec=" + Native("bin/browser") + " %u\n");
         WriteFile("bin/installer", "#!/bin/sh\ncat \"$1\" > '" + Native("installer.copy") +
                                        "'\nprintf '%s\\n' \"$#\" \"$1\" > '" +
                                        Native("installer.part") + "' && mv '" +
@@ -68,7 +75,8 @@ class X11LaunchTest : public TempTreeTest {
             "share/applications/vm-installer.desktop",
             "[Desktop Entry]\nType=Application\nName=I\nExec=" + Native("bin/installer") + " %f\n");
         WriteFile("etc-xdg/mimeapps.list",
-                  "[Default Applications]\napplication/x-ms-dos-executable=vm-installer.desktop\n");
+                  "[Default Applications]\napplication/x-ms-dos-executable=vm-installer.desktop\n"
+                  "text/html=vm-browser.desktop\n");
     }
     void TearDown() override {
         SpawnStop();
@@ -113,10 +121,15 @@ class X11LaunchTest : public TempTreeTest {
     // Waits until the window's origin leaves `from` (the window re-docked for its other
     // shape) and stays put; its new origin.
     platform::Point MovedFrom(unsigned long window, platform::Point from) {
-        EXPECT_TRUE(Eventually([&] { return !(session.Origin(window) == from); }))
-            << "the window did not move";
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return session.Origin(window);
+        platform::Point last = session.Origin(window);
+        int still = 0;
+        EXPECT_TRUE(Eventually([&] {
+            const platform::Point now = session.Origin(window);
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return !(now == from) && still >= 15;  // 300 ms in the same place
+        })) << "the window did not move, or did not settle";
+        return last;
     }
 
     bool Exited(int& status, int ms) {
@@ -146,7 +159,7 @@ class X11LaunchTest : public TempTreeTest {
     pid_t menu_ = -1;
 };
 
-TEST_F(X11LaunchTest, OpenStartAProgramReopenAndQuit) {
+TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     // A program that records how it was started, listed where its installer would list it.
     const std::string exe = "bin/Velorin Viewer.exe";
     WriteFile(exe, "#!/bin/sh\n{ printf '%s\\n' \"$0\" \"$#\"; } > '" + Native("viewer.part") +
@@ -172,6 +185,32 @@ TEST_F(X11LaunchTest, OpenStartAProgramReopenAndQuit) {
     // The panel closed, and the pointer stayed where the click was.
     EXPECT_EQ(MovedFrom(window, open), closed);
     EXPECT_EQ(session.PointerPlace(), button);
+
+    // The first banner: its ping, its page, and the pointer put on the closed emblem.
+    ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
+    EXPECT_EQ(MovedFrom(window, closed), open);
+    server_->ClearRequests();
+    ASSERT_TRUE(ClickAt({open.x + 2 + 137, open.y + 198 + 25}));
+    ASSERT_TRUE(Eventually([&] { return Exists("pages"); }));
+    EXPECT_EQ(MovedFrom(window, open), closed);
+    EXPECT_EQ(session.PointerPlace(), (platform::Point{closed.x + 28, closed.y + 30}));
+    std::vector<std::string> paths;
+    for (const RecordedRequest& r : server_->Requests()) {
+        if (r.method != "CONNECT") {
+            paths.push_back(r.path);
+        }
+    }
+    EXPECT_EQ(paths, std::vector<std::string>{"/_menu-banner-ems"});
+
+    // The maker's own site from the first vendor button; the pointer stays.
+    ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
+    EXPECT_EQ(MovedFrom(window, closed), open);
+    const platform::Point vendor{open.x + 5 + 16, open.y + 10 + 16};
+    ASSERT_TRUE(ClickAt(vendor));
+    EXPECT_EQ(MovedFrom(window, open), closed);
+    EXPECT_TRUE(Eventually([&] { return ReadFile("pages").find("crovane") != std::string::npos; }));
+    EXPECT_EQ(ReadFile("pages"), "http://www.stitchmagazine.example\nhttp://www.crovane.com\n");
+    EXPECT_EQ(session.PointerPlace(), vendor);
 
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
     EXPECT_EQ(MovedFrom(window, closed), open);
