@@ -13,6 +13,7 @@
 #include "lang/lang_text.h"
 #include "platform/form.h"
 #include "tests/internet/maker_server.h"
+#include "tests/startup/startup_support.h"
 #include "tests/support/temp_tree.h"
 #include "window/main_form.h"
 #include "window/window_state.h"
@@ -32,22 +33,6 @@ class Environment : public ::testing::Environment {
     }
 };
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-std::string UpdateList(std::int32_t version) {
-    std::string out;
-    auto put = [&out](std::int64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    put(1, 2);
-    put(4, 2);
-    put(version, 4);
-    for (int i = 0; i < 5; ++i) {
-        put(0, 2);
-    }
-    return out;
-}
 
 TEST(ProgramFolderFor, TheBuildFolderInAnyCaseMeansTheDevelopmentLayout) {
     const struct {
@@ -99,7 +84,7 @@ class StartupFormTest : public TempTreeTest {
         server->SetBehaviour("");
         server->ClearRequests();
         server->Serve("/_menu-run", "counted\n");
-        server->Serve("/_updates.dat", UpdateList(10200));
+        server->Serve("/_updates.dat", UpdateListAt(10200));
         window_ = std::make_unique<MainWindow>(*application);
     }
     void TearDown() override {
@@ -110,15 +95,6 @@ class StartupFormTest : public TempTreeTest {
         WriteFile("home/.config/VelorinMenu/VelorinMenu.cfg",
                   "[Velorin Menu]\r\nLanguage=\"" + language + "\"\r\nPlaySnds=NO\r\n");
     }
-    static std::vector<std::string> Gets() {
-        std::vector<std::string> paths;
-        for (const RecordedRequest& r : server->Requests()) {
-            if (r.method == "GET") {
-                paths.push_back(r.path);
-            }
-        }
-        return paths;
-    }
 
     std::unique_ptr<MainWindow> window_;
 };
@@ -128,7 +104,7 @@ TEST_F(StartupFormTest, ThePingsComeBeforeTheProgressLabelIsBound) {
     server->SetBehaviour("/_updates.dat empty");
     const std::string before = Main->LblUpd->Text();
     ASSERT_TRUE(MainLoad());
-    EXPECT_EQ(Gets(), (std::vector<std::string>{"/_menu-run", "/_updates.dat"}));
+    EXPECT_EQ(GetPaths(*server), (std::vector<std::string>{"/_menu-run", "/_updates.dat"}));
     EXPECT_EQ(ReadFile("tmp/VelorinMenu/_log"), "counted\n");
     EXPECT_EQ(Main->LblUpd->Text(), before) << "a ping wrote its progress";
 
@@ -169,7 +145,7 @@ TEST_F(StartupFormTest, AMissingLanguageFallsBackToEnglishAndSelectsIt) {
 }
 
 TEST_F(StartupFormTest, ANewerVersionListedMakesAnUpdateAvailable) {
-    server->Serve("/_updates.dat", UpdateList(10300));
+    server->Serve("/_updates.dat", UpdateListAt(10300));
     ASSERT_TRUE(MainLoad());
     EXPECT_TRUE(UpdateAvailable);
     EXPECT_EQ(Main->BtnUpd->ToolTip(), LangText(8193, "", "", "", "", true));

@@ -20,6 +20,7 @@
 #include "misc/text_utils.h"
 #include "tests/internet/maker_server.h"
 #include "tests/sound/pulse_fixture.h"
+#include "tests/startup/startup_support.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
 
@@ -84,24 +85,6 @@ void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// A list with one record for this program (product 4) at the given version, no extras.
-std::string UpdateList(std::int32_t version) {
-    std::string out;
-    auto put = [&out](std::int64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    put(1, 2);
-    put(4, 2);
-    put(version, 4);
-    put(0, 2);
-    for (int i = 0; i < 4; ++i) {
-        put(0, 2);
-    }
-    return out;
-}
-
 class StartupX11Test : public TempTreeTest {
   protected:
     static void SetUpTestSuite() {
@@ -119,7 +102,7 @@ class StartupX11Test : public TempTreeTest {
         server->SetBehaviour("");
         server->ClearRequests();
         // No update listed unless a test serves one.
-        server->Serve("/_updates.dat", UpdateList(10200));
+        server->Serve("/_updates.dat", UpdateListAt(10200));
         // Qt's xcb platform opens a D-Bus connection that libdbus keeps until the process
         // ends: not a leak of the program's, under the leak checker of a sanitizer build.
         WriteFile("lsan.supp", "leak:libdbus-1.so\n");
@@ -232,22 +215,11 @@ class StartupX11Test : public TempTreeTest {
         }
         return out;
     }
-    // The paths of the GET requests the server received, in order (https arrives through a
-    // tunnel, which is logged on its own).
-    static std::vector<std::string> Gets() {
-        std::vector<std::string> paths;
-        for (const RecordedRequest& r : server->Requests()) {
-            if (r.method == "GET") {
-                paths.push_back(r.path);
-            }
-        }
-        return paths;
-    }
     static std::vector<std::string> WaitForGets(std::size_t count) {
-        for (int i = 0; i < 200 && Gets().size() < count; ++i) {
+        for (int i = 0; i < 200 && GetPaths(*server).size() < count; ++i) {
             Sleep(50);
         }
-        return Gets();
+        return GetPaths(*server);
     }
     void WriteSettings(const std::string& relative, const std::string& extra = "") const {
         WriteFile(relative,
@@ -353,7 +325,7 @@ TEST_F(StartupX11Test, ASecondStartEndsAtOnceWithoutPingOrFile) {
     Forget(second);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     Sleep(300);
-    EXPECT_EQ(Gets().size(), 2u) << "the second start sent a request";
+    EXPECT_EQ(GetPaths(*server).size(), 2u) << "the second start sent a request";
     EXPECT_FALSE(Exists("tmp/VelorinMenu/_log"));
     struct stat now {};
     ASSERT_EQ(stat(Native(cfg).c_str(), &now), 0);
@@ -389,7 +361,7 @@ TEST_F(StartupX11Test, PortableModeKeepsTheSettingsBesideTheProgram) {
 TEST_F(StartupX11Test, AListedUpdateMakesTheUpdateButtonBlink) {
     // The update button's centre on the panel: (199, 57), 6 by 6.
     auto colours = [this](bool update) {
-        server->Serve("/_updates.dat", UpdateList(update ? 10300 : 10200));
+        server->Serve("/_updates.dat", UpdateListAt(update ? 10300 : 10200));
         const pid_t pid = Start();
         const std::string window = WaitForWindow();
         std::map<unsigned long, int> seen;
