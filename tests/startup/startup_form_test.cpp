@@ -170,8 +170,9 @@ TEST_F(StartupFormTest, TheWindowStartsClosedWithItsTimerRunning) {
 
 TEST_F(StartupFormTest, NoServerChangesNothingButTheUpdateSignal) {
     setenv("https_proxy", MakerServer::RefusingProxy().c_str(), 1);
-    ASSERT_TRUE(MainLoad());
+    const bool loaded = MainLoad();
     setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(server->Port())).c_str(), 1);
+    ASSERT_TRUE(loaded);
     EXPECT_FALSE(UpdateAvailable);
     EXPECT_FALSE(Exists("tmp/VelorinMenu/_log"));
     EXPECT_TRUE(Exists("tmp/VelorinMenu"));
