@@ -453,4 +453,26 @@ TEST_F(StartupX11Test, ShownItGreetsWithSoundTwoOnlyWhenSoundsAreOn) {
     }
 }
 
+TEST_F(StartupX11Test, WithoutTheSavedLanguageInTheListStartUpGoesOnAndKeepsTheSetting) {
+    // A Languages folder with no English (the list's only entry is " Zulu"), then an empty one.
+    const std::string binary = PortableCopy();
+    WriteFile("app/VelorinMenu.$$$", "");
+    fs::rename(Native("app/Languages/English.lng"), Native("app/Languages/Zulu.lng"));
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty);
+        if (empty) {
+            fs::remove_all(Native("app/Languages"));
+            MakeDirs("app/Languages");
+        }
+        WriteSettings("app/VelorinMenu.cfg", "Position=0\r\n");
+        const pid_t pid = Start({}, binary);
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(WaitForSize(window, kEmblemWidth, kEmblemHeight).width, kEmblemWidth);
+        ASSERT_TRUE(QuitByButton(pid, window));
+        const std::string written = ReadFile("app/VelorinMenu.cfg");
+        EXPECT_NE(written.find("Language=\"English\"\r\n"), std::string::npos) << written;
+    }
+}
+
 }  // namespace
