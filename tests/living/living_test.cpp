@@ -26,7 +26,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "registry/registry.h"
-#include "tests/sound/pulse_fixture.h"
+#include "tests/support/pulse_session.h"
 #include "tests/support/temp_tree.h"
 #include "window/placement.h"
 #include "window/window_state.h"
@@ -570,21 +570,11 @@ class LivingSoundTest : public LivingTest {
   protected:
     void SetUp() override {
         LivingTest::SetUp();
-        const char* old = std::getenv("PULSE_SERVER");
-        hadServer_ = old != nullptr;
-        savedServer_ = old ? old : "";
-        ASSERT_TRUE(daemon_.Start(Native("run"))) << "pulseaudio did not start";
-        setenv("PULSE_SERVER", daemon_.Server().c_str(), 1);
+        ASSERT_TRUE(pulse_.Start(Native("run"))) << "pulseaudio did not start";
         SoundsFolder = platform::ToModulePath(VM_RUNTIME_DIR "/Sounds");
     }
     void TearDown() override {
-        recorder_.Stop();
-        daemon_.Stop();
-        if (hadServer_) {
-            setenv("PULSE_SERVER", savedServer_.c_str(), 1);
-        } else {
-            unsetenv("PULSE_SERVER");
-        }
+        pulse_.Stop();
         LivingTest::TearDown();
     }
 
@@ -595,12 +585,9 @@ class LivingSoundTest : public LivingTest {
         return MonitorRecorder::Find(recorder_.Stop()).any;
     }
 
-    PulseDaemon daemon_;
-    MonitorRecorder recorder_;
-
-  private:
-    bool hadServer_ = false;
-    std::string savedServer_;
+    PulseSession pulse_;
+    PulseDaemon& daemon_ = pulse_.Daemon();
+    MonitorRecorder& recorder_ = pulse_.Recorder();
 };
 
 TEST_F(LivingSoundTest, TurningSoundsOffIsHeardAndTurningThemOnIsNot) {

@@ -38,11 +38,7 @@ class LivingX11Test : public TempTreeTest {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(session.Start()) << "Xvfb and openbox are needed";
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "living_x11_test";
-        static char* argv[] = {name, nullptr};
-        application = platform::CreateFormApplication(argc, argv);
+        application = CreateXApplication("living_x11_test");
     }
     static void TearDownTestSuite() {
         application.reset();

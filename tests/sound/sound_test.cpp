@@ -16,7 +16,7 @@
 #include "app/settings.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
-#include "tests/sound/pulse_fixture.h"
+#include "tests/support/pulse_session.h"
 #include "tests/support/temp_tree.h"
 #include "window/sounds.h"
 
@@ -96,21 +96,11 @@ class SoundTest : public TempTreeTest {
   protected:
     void SetUp() override {
         TempTreeTest::SetUp();
-        const char* old = std::getenv("PULSE_SERVER");
-        hadServer_ = old != nullptr;
-        savedServer_ = old ? old : "";
-        ASSERT_TRUE(daemon_.Start(Native("run"))) << "pulseaudio did not start";
-        setenv("PULSE_SERVER", daemon_.Server().c_str(), 1);
+        ASSERT_TRUE(pulse_.Start(Native("run"))) << "pulseaudio did not start";
     }
 
     void TearDown() override {
-        recorder_.Stop();
-        daemon_.Stop();
-        if (hadServer_) {
-            setenv("PULSE_SERVER", savedServer_.c_str(), 1);
-        } else {
-            unsetenv("PULSE_SERVER");
-        }
+        pulse_.Stop();
         TempTreeTest::TearDown();
     }
 
@@ -121,12 +111,9 @@ class SoundTest : public TempTreeTest {
         return platform::sndPlaySoundA(Module(relative).c_str(), kFlags);
     }
 
-    PulseDaemon daemon_;
-    MonitorRecorder recorder_;
-
-  private:
-    bool hadServer_ = false;
-    std::string savedServer_;
+    PulseSession pulse_;
+    PulseDaemon& daemon_ = pulse_.Daemon();
+    MonitorRecorder& recorder_ = pulse_.Recorder();
 };
 
 struct FormatCase {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -17,19 +18,28 @@ extern char** environ;
 
 namespace {
 
-bool HasProperty(Display* dpy, const char* name, Atom type) {
+// The 32-bit values of a window's property; none when it is missing or of another type.
+std::vector<unsigned long> PropertyValues(Display* dpy, Window w, Atom property, Atom type) {
     Atom actualType;
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    const bool found =
-        XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, name, False), 0, 16, False,
-                           type, &actualType, &format, &count, &after, &data) == Success &&
-        data != nullptr && count > 0;
-    if (data != nullptr) {
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(dpy, w, property, 0, 1024, False, type, &actualType, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + count);
+        }
         XFree(data);
     }
-    return found;
+    return values;
+}
+
+bool HasProperty(Display* dpy, const char* name, Atom type) {
+    return !PropertyValues(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, name, False), type)
+                .empty();
 }
 
 }  // namespace
@@ -60,6 +70,15 @@ void StopProgram(pid_t& pid) {
         waitpid(pid, nullptr, 0);
         pid = -1;
     }
+}
+
+std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    static int argc = 1;
+    static char program[64];
+    static char* argv[] = {program, nullptr};
+    std::snprintf(program, sizeof program, "%s", name);
+    return platform::CreateFormApplication(argc, argv);
 }
 
 bool XSession::Start() {
@@ -155,4 +174,18 @@ platform::Point XSession::PointerPlace() const {
         XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &wx, &wy, &mask);
     }
     return {x, y};
+}
+
+bool XSession::HasState(unsigned long window, const char* state) const {
+    if (dpy_ == nullptr) {
+        return false;
+    }
+    const Atom wanted = XInternAtom(dpy_, state, False);
+    for (unsigned long a :
+         PropertyValues(dpy_, window, XInternAtom(dpy_, "_NET_WM_STATE", False), XA_ATOM)) {
+        if (a == wanted) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ typedef struct _XDisplay Display;
 pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet = true);
 // Ends a program started so, and waits for it.
 void StopProgram(pid_t& pid);
+
+// The application of a test on the session's display (Qt's xcb platform); its arguments last
+// as long as the process, as Qt wants.
+std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name);
 
 class XSession {
   public:
@@ -37,6 +42,8 @@ class XSession {
     bool Viewable(unsigned long window) const;
     platform::Point Origin(unsigned long window) const;
     platform::Point PointerPlace() const;
+    // The window manager has given the window the state (an _NET_WM_STATE atom's name).
+    bool HasState(unsigned long window, const char* state) const;
 
   private:
     pid_t xvfb_ = -1, openbox_ = -1;

@@ -9,7 +9,7 @@
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "tests/sound/pulse_fixture.h"
+#include "tests/support/pulse_session.h"
 #include "tests/support/temp_tree.h"
 #include "tests/window/offscreen_app.h"
 #include "window/placement.h"
@@ -21,14 +21,12 @@ class ToggleSoundTest : public TempTreeTest {
   protected:
     void SetUp() override {
         TempTreeTest::SetUp();
-        ASSERT_TRUE(daemon_.Start(Native("run"))) << "pulseaudio did not start";
-        setenv("PULSE_SERVER", daemon_.Server().c_str(), 1);
+        ASSERT_TRUE(pulse_.Start(Native("run"))) << "pulseaudio did not start";
         window_ = std::make_unique<MainWindow>(OffscreenApplication());
     }
     void TearDown() override {
         window_.reset();
-        daemon_.Stop();
-        unsetenv("PULSE_SERVER");
+        pulse_.Stop();
         TempTreeTest::TearDown();
     }
 
@@ -41,8 +39,9 @@ class ToggleSoundTest : public TempTreeTest {
         return MonitorRecorder::Find(recorder_.Stop());
     }
 
-    PulseDaemon daemon_;
-    MonitorRecorder recorder_;
+    PulseSession pulse_;
+    PulseDaemon& daemon_ = pulse_.Daemon();
+    MonitorRecorder& recorder_ = pulse_.Recorder();
     std::unique_ptr<MainWindow> window_;
 };
 

@@ -1,10 +1,6 @@
 // The real window on an X server with a window manager (Xvfb and openbox, started here):
 // its X shape, click-through, docking places and stacking.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -24,16 +20,14 @@
 #include "app/startup.h"
 #include "platform/form.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/x_session.h"
 #include "window/placement.h"
 #include "window/shape.h"
 #include "window/window_state.h"
 
 // Xlib last: its macros (Bool, Status, None) clash with Qt's headers.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
-
-extern char** environ;
 
 // Qt's xcb platform opens a D-Bus connection (desktop theme, accessibility) that libdbus
 // keeps until the process ends; not a leak of ours.
@@ -42,121 +36,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& args, bool quiet = true) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Stop(pid_t& pid) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-}
-
-// Xvfb on a display number of its own choosing, with openbox managing it.
-class XSession {
-  public:
-    bool Start() {
-        if (dpy_ != nullptr) {
-            return true;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return false;
-        }
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                       "-noreset", "-nolisten", "tcp"});
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (xvfb_ <= 0 || number.empty()) {
-            return false;
-        }
-        display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
-        openbox_ = Spawn({"openbox", "--sm-disable"});
-        dpy_ = XOpenDisplay(display_.c_str());
-        if (dpy_ == nullptr || openbox_ <= 0) {
-            return false;
-        }
-        // The window manager is ready once it has published the work area, the last of its
-        // announcements on the root window; a window mapped earlier may be lost to it.
-        const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-        const Atom workArea = XInternAtom(dpy_, "_NET_WORKAREA", False);
-        for (int i = 0; i < 1000; ++i) {
-            if (!AtomsOf(DefaultRootWindow(dpy_), check, XA_WINDOW).empty() &&
-                !AtomsOf(DefaultRootWindow(dpy_), workArea, XA_CARDINAL).empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    void Stop() {
-        if (dpy_ != nullptr) {
-            XCloseDisplay(dpy_);
-            dpy_ = nullptr;
-        }
-        ::Stop(openbox_);
-        ::Stop(xvfb_);
-    }
-    Display* Dpy() const { return dpy_; }
-
-    std::vector<unsigned long> AtomsOf(Window w, Atom property, Atom type) const {
-        Atom actualType;
-        int format;
-        unsigned long count = 0, after;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> values;
-        if (XGetWindowProperty(dpy_, w, property, 0, 1024, False, type, &actualType, &format,
-                               &count, &after, &data) == Success &&
-            data != nullptr) {
-            if (format == 32) {
-                const auto* longs = reinterpret_cast<const unsigned long*>(data);
-                values.assign(longs, longs + count);
-            }
-            XFree(data);
-        }
-        return values;
-    }
-    bool HasState(Window w, const char* state) const {
-        const Atom wanted = XInternAtom(dpy_, state, False);
-        for (unsigned long a : AtomsOf(w, XInternAtom(dpy_, "_NET_WM_STATE", False), XA_ATOM)) {
-            if (a == wanted) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    pid_t xvfb_ = -1, openbox_ = -1;
-    std::string display_;
-    Display* dpy_ = nullptr;
-};
 
 XSession session;
 std::unique_ptr<platform::FormApplication> application;
@@ -179,11 +58,7 @@ class X11WindowTest : public TempTreeTest {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(session.Start()) << "Xvfb and openbox are needed";
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "x11_test";
-        static char* argv[] = {name, nullptr};
-        application = platform::CreateFormApplication(argc, argv);
+        application = CreateXApplication("x11_test");
     }
     static void TearDownTestSuite() {
         application.reset();
@@ -207,32 +82,12 @@ class X11WindowTest : public TempTreeTest {
     }
 
     static bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            application->ProcessEvents();
-            XSync(session.Dpy(), False);
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return session.WaitFor(*application, done, ms);
     }
     // Lets the server, the window manager and Qt catch up.
-    static void Settle(int ms = 150) {
-        WaitFor([] { return false; }, ms);
-    }
-    bool Viewable() const {
-        XWindowAttributes a;
-        return XGetWindowAttributes(session.Dpy(), id_, &a) != 0 && a.map_state == IsViewable;
-    }
-    platform::Point OnScreen() const {
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(session.Dpy(), id_, DefaultRootWindow(session.Dpy()), 0, 0, &x, &y,
-                              &child);
-        return {x, y};
-    }
+    static void Settle(int ms = 150) { session.Settle(*application, ms); }
+    bool Viewable() const { return session.Viewable(id_); }
+    platform::Point OnScreen() const { return session.Origin(id_); }
     // The window's X bounding shape as a pixel mask of its 301 x 455 rectangle.
     std::vector<bool> ShapeMask() const {
         std::vector<bool> mask(301 * 455, false);
@@ -265,8 +120,8 @@ class X11WindowTest : public TempTreeTest {
     }
     // Clicks at a point of the screen with a real pointer, while the window keeps running.
     static void ClickAt(platform::Point p) {
-        pid_t pid =
-            Spawn({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+        pid_t pid = SpawnProgram(
+            {"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
         ASSERT_GT(pid, 0) << "xdotool is needed";
         int status = 0;
         WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
@@ -376,14 +231,14 @@ class X11ProgramTest : public TempTreeTest {
     }
     void TearDown() override {
         for (pid_t& pid : started_) {
-            Stop(pid);
+            StopProgram(pid);
         }
         unsetenv("LSAN_OPTIONS");
         TempTreeTest::TearDown();
     }
 
     pid_t StartMenu() {
-        started_.push_back(Spawn({VM_MENU_BINARY}));
+        started_.push_back(SpawnProgram({VM_MENU_BINARY}));
         return started_.back();
     }
     // The X windows of the program's class.
@@ -411,7 +266,7 @@ class X11ProgramTest : public TempTreeTest {
     }
     static bool Run(const std::vector<std::string>& args) {
         int status = 0;
-        const pid_t pid = Spawn(args);
+        const pid_t pid = SpawnProgram(args);
         return pid > 0 && Exited(pid, 10000, status) && WIFEXITED(status) &&
                WEXITSTATUS(status) == 0;
     }
