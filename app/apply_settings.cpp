@@ -16,10 +16,6 @@
 
 namespace {
 
-// The maker runs the program from here while developing it; its autorun entry would start
-// a build in progress at every logon.
-constexpr char kDevelopmentFolder[] = "F:\\BASIC32";
-
 // Face strips: settings that are on, settings that are off, the fixed faces.
 constexpr int kStripOn = 3;
 constexpr int kStripOff = 2;
@@ -33,15 +29,6 @@ constexpr int kMarkerRadius = 4;
 
 std::string Tip(std::int16_t id, const std::string& text1 = "") {
     return LangText(id, text1, "", "", "", true);
-}
-
-std::string AsciiUpper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
 }
 
 // Prints the message once, centred, on a cleared picture, so no earlier text remains.
@@ -74,7 +61,7 @@ void PaintPositionButton() {
 
 void ApplyAutoRun(const std::string& executableFolder, const std::string& executableName) {
     if (Settings.AutoRun) {
-        if (AsciiUpper(executableFolder) != kDevelopmentFolder) {
+        if (UpperCase(executableFolder) != BuildFolder) {
             WriteValue(AutoRunRoot, AutoRunKey, AutoRunName, "S",
                        AddBackslash(executableFolder) + executableName);
         }

@@ -10,6 +10,10 @@ extern std::string TempFolder;
 extern std::string LanguagesFolder;
 extern std::string SoundsFolder;
 
+// The maker's build folder, and the development layout that a program run from it stands for.
+inline constexpr char BuildFolder[] = "F:\\BASIC32";
+inline constexpr char DevelopmentFolder[] = "F:\\Crovane\\VelorinMenu";
+
 // One-character texts.
 extern const std::string NulChar;
 extern const std::string LfChar;

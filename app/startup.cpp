@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr char kBuildFolder[] = "F:\\BASIC32";
-constexpr char kDevelopmentFolder[] = "F:\\Crovane\\VelorinMenu";
-
 // Selects the entry " " + Language, else the first entry; the list's Click handler ignores
 // this selection, which is no choice of the user's.
 void SelectCurrentLanguage() {
@@ -45,7 +42,7 @@ void SelectCurrentLanguage() {
 }  // namespace
 
 std::string ProgramFolderFor(const std::string& executableFolder) {
-    return UpperCase(executableFolder) == kBuildFolder ? kDevelopmentFolder : executableFolder;
+    return UpperCase(executableFolder) == BuildFolder ? DevelopmentFolder : executableFolder;
 }
 
 bool IsInstallSwitch(const std::string& argumentText) {

@@ -30,7 +30,6 @@ bool DownloadRunning = false;
 constexpr std::size_t kBlockSize = 1024;
 
 // The development copy fetches its update list from the web folder beside it.
-const char* const kDevelopmentProgramFolder = "F:\\Crovane\\VelorinMenu";
 const char* const kDevelopmentBaseUrl = "file://f:\\Crovane\\Velorin\\html\\";
 
 std::string AgentName() {
@@ -117,7 +116,7 @@ bool DownloadFile(const std::string& url, const std::string& localPath) {
 }
 
 void SetBaseUrl() {
-    if (ProgramFolder == kDevelopmentProgramFolder) {
+    if (ProgramFolder == DevelopmentFolder) {
         BaseUrl = kDevelopmentBaseUrl;
     } else {
         // The update list decides which program is started, so it is fetched only over an

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "misc/text_utils.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -13,15 +14,6 @@ namespace {
 
 // Profile texts are read into a buffer of this size, as the store always did.
 constexpr DWORD kProfileBufferSize = 255;
-
-std::string UpperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
-        }
-    }
-    return text;
-}
 
 const BYTE* Bytes(const std::string& data) {
     return reinterpret_cast<const BYTE*>(data.data());
