@@ -12,6 +12,7 @@
 #include "app/program_values.h"
 #include "catalogue/catalogue.h"
 #include "tests/sound/pulse_fixture.h"
+#include "tests/support/pulse_session.h"
 #include "tests/support/temp_tree.h"
 #include "tests/window/offscreen_app.h"
 #include "window/placement.h"
@@ -52,11 +53,7 @@ class LaunchSoundTest : public TempTreeTest {
   protected:
     void SetUp() override {
         TempTreeTest::SetUp();
-        const char* old = std::getenv("PULSE_SERVER");
-        hadServer_ = old != nullptr;
-        savedServer_ = old != nullptr ? old : "";
-        ASSERT_TRUE(daemon_.Start(Native("run"))) << "pulseaudio did not start";
-        setenv("PULSE_SERVER", daemon_.Server().c_str(), 1);
+        ASSERT_TRUE(pulse_.Start(Native("run"))) << "pulseaudio did not start";
         window_ = std::make_unique<MainWindow>(OffscreenApplication());
         TwipsPerPixelX = static_cast<float>(platform::TwipsPerPixelX());
         TwipsPerPixelY = static_cast<float>(platform::TwipsPerPixelY());
@@ -79,12 +76,7 @@ class LaunchSoundTest : public TempTreeTest {
     }
     void TearDown() override {
         window_.reset();
-        daemon_.Stop();
-        if (hadServer_) {
-            setenv("PULSE_SERVER", savedServer_.c_str(), 1);
-        } else {
-            unsetenv("PULSE_SERVER");
-        }
+        pulse_.Stop();
         TempTreeTest::TearDown();
     }
 
@@ -97,12 +89,11 @@ class LaunchSoundTest : public TempTreeTest {
         return MonitorRecorder::Find(recorder_.Stop());
     }
 
-    PulseDaemon daemon_;
-    MonitorRecorder recorder_;
+    PulseSession pulse_;
+    PulseDaemon& daemon_ = pulse_.Daemon();
+    MonitorRecorder& recorder_ = pulse_.Recorder();
     std::unique_ptr<MainWindow> window_;
     int ended_ = 0;
-    bool hadServer_ = false;
-    std::string savedServer_;
 };
 
 TEST_F(LaunchSoundTest, ClicksThatActPlaySoundOneToItsEndAndAMissingProgramIsSilent) {
