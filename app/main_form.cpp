@@ -4,6 +4,7 @@
 
 #include "app/config_handlers.h"
 #include "app/launch_handlers.h"
+#include "internet/internet.h"
 #include "window/faces.h"
 #include "window/placement.h"
 
@@ -36,13 +37,19 @@ constexpr ButtonPlace kButtonGrid[] = {
     {108, 204, 150}, {15, 242, 150},
 };
 
-// The web sites of the vendor buttons, as their tooltips hold them.
+// The web sites of the vendor buttons, as their tooltips hold them: the maker's own first.
 const char* const kLinkSites[9] = {
-    "www.crovane.com",       "www.pcstitch.com",       "www.ursasoftware.com",
-    "www.easycross.example", "www.turbocross.example", "www.xsprofessional.example",
-    "www.embird.net",        "www.sandscomputing.com", "www.buzzxplore.com",
+    MakerHost,
+    "www.pcstitch.com",
+    "www.ursasoftware.com",
+    "www.easycross.example",
+    "www.turbocross.example",
+    "www.xsprofessional.example",
+    "www.embird.net",
+    "www.sandscomputing.com",
+    "www.buzzxplore.com",
 };
-const char* const kBannerSites[2] = {"www.stitchmagazine.example", "www.needleworkday.example"};
+const char* const kBannerSites[2] = {"www.emberandmoss.example", "www.willowdalecharts.example"};
 
 std::string Padded(const std::string& text) {
     return " " + text + " ";

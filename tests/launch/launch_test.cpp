@@ -294,7 +294,7 @@ TEST_F(LaunchTest, VendorButtonOpensItsSiteWithOnePrefixAndLeavesThePointer) {
     const struct {
         int index;
         const char* address;
-    } cases[] = {{101, "http://www.crovane.com"},
+    } cases[] = {{101, "http://www.velorinmenu.com"},
                  {103, "http://www.ursasoftware.com"},
                  {104, "http://www.already.example"}};
     for (const auto& c : cases) {
@@ -321,9 +321,9 @@ TEST_F(LaunchTest, BannerPingsThenOpensItsPageAndPutsThePointerOnTheEmblem) {
         const char* ping;
         const char* address;
         const char* answer;  // what the ping left for the browser to find
-    } cases[] = {{0, "", "/_menu-banner-ems", "http://www.stitchmagazine.example", "ok"},
+    } cases[] = {{0, "", "/_menu-banner-ems", "http://www.emberandmoss.example", "ok"},
                  // A ping that fails still opens the page.
-                 {1, "* refuse", "/_menu-banner-wdc", "http://www.needleworkday.example", ""}};
+                 {1, "* refuse", "/_menu-banner-wdc", "http://www.willowdalecharts.example", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         server_->SetBehaviour(c.behaviour);

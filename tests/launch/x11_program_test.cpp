@@ -208,8 +208,8 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     const platform::Point vendor{open.x + 5 + 16, open.y + 10 + 16};
     ASSERT_TRUE(ClickAt(vendor));
     EXPECT_EQ(MovedFrom(window, open), closed);
-    EXPECT_TRUE(Eventually([&] { return ReadFile("pages").find("crovane") != std::string::npos; }));
-    EXPECT_EQ(ReadFile("pages"), "http://www.stitchmagazine.example\nhttp://www.crovane.com\n");
+    EXPECT_TRUE(Eventually([&] { return ReadFile("pages").find("velorinmenu") != std::string::npos; }));
+    EXPECT_EQ(ReadFile("pages"), "http://www.emberandmoss.example\nhttp://www.velorinmenu.com\n");
     EXPECT_EQ(session.PointerPlace(), vendor);
 
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));

@@ -242,8 +242,8 @@ TEST_F(LivingTest, FullRefreshGivesEveryControlItsTextFromTheLanguage) {
         EXPECT_EQ(M().Btn(n).ToolTip(), Tip("A", n == 4 ? 4 : 5, ShownName(n))) << n;
     }
     // Vendor links and the two picture banners keep their own tips.
-    EXPECT_EQ(M().Btn(101).ToolTip(), " www.crovane.com ");
-    EXPECT_EQ(M().Banner(0).ToolTip(), " www.stitchmagazine.example ");
+    EXPECT_EQ(M().Btn(101).ToolTip(), " www.velorinmenu.com ");
+    EXPECT_EQ(M().Banner(0).ToolTip(), " www.emberandmoss.example ");
 
     UpdateAvailable = true;
     ApplySettings(0);
