@@ -35,8 +35,8 @@ void OpenWithSkin(int skin) {
 
 std::vector<platform::Rect> RunsOfSkin(int skin) {
     platform::PictureBox& picture = Main->skin(skin);
-    return ShapeRuns(picture.ReadPixels(), picture.Width(), picture.Height(), TransparentColour,
-                     0, 0);
+    return ShapeRuns(picture.ReadPixels(), picture.Width(), picture.Height(), TransparentColour, 0,
+                     0);
 }
 
 // The computation of one toggle: the new outline and the docking (pointer left alone).

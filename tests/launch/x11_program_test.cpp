@@ -208,7 +208,8 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     const platform::Point vendor{open.x + 5 + 16, open.y + 10 + 16};
     ASSERT_TRUE(ClickAt(vendor));
     EXPECT_EQ(MovedFrom(window, open), closed);
-    EXPECT_TRUE(Eventually([&] { return ReadFile("pages").find("velorinmenu") != std::string::npos; }));
+    EXPECT_TRUE(
+        Eventually([&] { return ReadFile("pages").find("velorinmenu") != std::string::npos; }));
     EXPECT_EQ(ReadFile("pages"), "http://www.emberandmoss.example\nhttp://www.velorinmenu.com\n");
     EXPECT_EQ(session.PointerPlace(), vendor);
 
