@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kExtraEnv[] = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
-
 const char kSetupName[] = "VelorinMenu-1.03.00-setup.exe";
 const char kSetupContent[] = "new setup";
 // MD5 of kSetupContent, as the digest gives it.
@@ -61,15 +59,10 @@ class LaunchTest : public TempTreeTest {
         ASSERT_NE(server_, nullptr);
         server_->SetBehaviour("");
         server_->ClearRequests();
-        for (int i = 0; i < 3; ++i) {
-            const char* old = std::getenv(kExtraEnv[i]);
-            had_[i] = old != nullptr;
-            saved_[i] = old != nullptr ? old : "";
-        }
         // The machine's own associations must not take part.
-        setenv("XDG_CONFIG_DIRS", Native("etc-xdg").c_str(), 1);
-        setenv("XDG_DATA_DIRS", Native("share").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
+        SetEnv("XDG_CONFIG_DIRS", Native("etc-xdg"));
+        SetEnv("XDG_DATA_DIRS", Native("share"));
+        UnsetEnv("XDG_CURRENT_DESKTOP");
         MakeDirs("etc-xdg");
         MakeDirs("share/applications");
         WriteFile("share/mime/globs2",
@@ -112,13 +105,6 @@ class LaunchTest : public TempTreeTest {
 
     void TearDown() override {
         window_.reset();
-        for (int i = 0; i < 3; ++i) {
-            if (had_[i]) {
-                setenv(kExtraEnv[i], saved_[i].c_str(), 1);
-            } else {
-                unsetenv(kExtraEnv[i]);
-            }
-        }
         TempTreeTest::TearDown();
     }
 
@@ -220,8 +206,6 @@ class LaunchTest : public TempTreeTest {
     int ended_ = 0;
 
   private:
-    bool had_[3] = {};
-    std::string saved_[3];
 };
 
 // ---------------------------------------------------------------- programs

@@ -23,8 +23,6 @@ using platform::ShellResult;
 
 namespace {
 
-const char* const kExtraEnv[] = {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
-
 // Single quotes for the shell scripts the tests write (the tree's path is ours, but may hold
 // anything the system's temporary folder does).
 std::string ShellQuote(const std::string& s) {
@@ -39,29 +37,13 @@ class ShellTest : public TempTreeTest {
   protected:
     void SetUp() override {
         TempTreeTest::SetUp();
-        for (int i = 0; i < 3; ++i) {
-            const char* old = std::getenv(kExtraEnv[i]);
-            had_[i] = old != nullptr;
-            saved_[i] = old != nullptr ? old : "";
-        }
         // The machine's own associations must not take part.
-        setenv("XDG_CONFIG_DIRS", Native("etc-xdg").c_str(), 1);
-        setenv("XDG_DATA_DIRS", Native("share").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
+        SetEnv("XDG_CONFIG_DIRS", Native("etc-xdg"));
+        SetEnv("XDG_DATA_DIRS", Native("share"));
+        UnsetEnv("XDG_CURRENT_DESKTOP");
         MakeDirs("etc-xdg");
         MakeDirs("share/applications");
         MakeDirs("home/.local/share/applications");
-    }
-
-    void TearDown() override {
-        for (int i = 0; i < 3; ++i) {
-            if (had_[i]) {
-                setenv(kExtraEnv[i], saved_[i].c_str(), 1);
-            } else {
-                unsetenv(kExtraEnv[i]);
-            }
-        }
-        TempTreeTest::TearDown();
     }
 
     // Forgets every association written so far.
@@ -133,8 +115,6 @@ class ShellTest : public TempTreeTest {
     std::string HtmlFile() const { return Module("tmp/page.html"); }
 
   private:
-    bool had_[3] = {};
-    std::string saved_[3];
 };
 
 // ---------------------------------------------------------------- OpenWebPage
@@ -219,7 +199,7 @@ TEST_F(ShellTest, FindExecutableFollowsTheDesktopsOrderOfAssociations) {
          "a"},
         {"the current desktop's list beats the general one",
          [&] {
-             setenv("XDG_CURRENT_DESKTOP", "Other:VMTest", 1);
+             SetEnv("XDG_CURRENT_DESKTOP", "Other:VMTest");
              WriteFile("home/.config/mimeapps.list",
                        "[Default Applications]\ntext/html=a.desktop\n");
              WriteFile("home/.config/vmtest-mimeapps.list",
@@ -263,7 +243,7 @@ TEST_F(ShellTest, FindExecutableFollowsTheDesktopsOrderOfAssociations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearAssociations();
-        unsetenv("XDG_CURRENT_DESKTOP");
+        UnsetEnv("XDG_CURRENT_DESKTOP");
         for (const char* p : {"a", "b", "c", "d"}) {
             WriteRecorder(std::string("bin/") + p, "unused.rec");
             WriteEntry(apps + p + ".desktop", Native(std::string("bin/") + p) + " %u");

@@ -27,46 +27,32 @@ void TempTreeTest::SetUp() {
     ASSERT_NE(made, nullptr);
     root_ = made;
     for (int i = 0; i < 6; ++i) {
-        const char* old = std::getenv(kEnvNames[i]);
-        hadEnv_[i] = old != nullptr;
-        savedEnv_[i] = old ? old : "";
         fs::create_directories(fs::path(root_) / kEnvDirs[i]);
-        setenv(kEnvNames[i], (fs::path(root_) / kEnvDirs[i]).c_str(), 1);
+        SetEnv(kEnvNames[i], Native(kEnvDirs[i]));
     }
     fs::permissions(fs::path(root_) / "run", fs::perms::owner_all);
     // Start-up pings the maker's server: without a test server, refuse it, whatever proxy the
     // machine names.
     const char* proxy = std::getenv("https_proxy");
-    proxySaved_ = proxy == nullptr || std::string(proxy).rfind("http://127.0.0.1:", 0) != 0;
-    if (proxySaved_) {
-        for (int i = 0; i < 7; ++i) {
-            const char* old = std::getenv(kProxyNames[i]);
-            hadProxy_[i] = old != nullptr;
-            savedProxy_[i] = old ? old : "";
-            unsetenv(kProxyNames[i]);
+    if (proxy == nullptr || std::string(proxy).rfind("http://127.0.0.1:", 0) != 0) {
+        for (const char* name : kProxyNames) {
+            UnsetEnv(name);
         }
-        setenv("http_proxy", kRefusingProxy, 1);
-        setenv("https_proxy", kRefusingProxy, 1);
+        SetEnv("http_proxy", kRefusingProxy);
+        SetEnv("https_proxy", kRefusingProxy);
     }
     ResetProgramState();
 }
 
 void TempTreeTest::TearDown() {
-    for (int i = 0; i < 6; ++i) {
-        if (hadEnv_[i]) {
-            setenv(kEnvNames[i], savedEnv_[i].c_str(), 1);
+    for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
+        if (it->had) {
+            setenv(it->name.c_str(), it->value.c_str(), 1);
         } else {
-            unsetenv(kEnvNames[i]);
+            unsetenv(it->name.c_str());
         }
     }
-    for (int i = 0; proxySaved_ && i < 7; ++i) {
-        if (hadProxy_[i]) {
-            setenv(kProxyNames[i], savedProxy_[i].c_str(), 1);
-        } else {
-            unsetenv(kProxyNames[i]);
-        }
-    }
-    proxySaved_ = false;
+    savedEnv_.clear();
     std::error_code ec;
     // Tests may leave folders without write or search rights behind; give them back first.
     for (auto it = fs::recursive_directory_iterator(root_, ec);
@@ -77,6 +63,26 @@ void TempTreeTest::TearDown() {
     }
     fs::remove_all(root_, ec);
     ResetProgramState();
+}
+
+void TempTreeTest::Remember(const char* name) {
+    for (const SavedVariable& saved : savedEnv_) {
+        if (saved.name == name) {
+            return;
+        }
+    }
+    const char* old = std::getenv(name);
+    savedEnv_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+}
+
+void TempTreeTest::SetEnv(const char* name, const std::string& value) {
+    Remember(name);
+    setenv(name, value.c_str(), 1);
+}
+
+void TempTreeTest::UnsetEnv(const char* name) {
+    Remember(name);
+    unsetenv(name);
 }
 
 std::string TempTreeTest::Native(const std::string& relative) const {

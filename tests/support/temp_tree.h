@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 class TempTreeTest : public ::testing::Test {
   protected:
@@ -24,12 +25,19 @@ class TempTreeTest : public ::testing::Test {
     bool Exists(const std::string& relative) const;
     void MakeDirs(const std::string& relative) const;
 
+    // Sets or removes an environment variable for this test only: TearDown puts back what it
+    // was before the test first touched it.
+    void SetEnv(const char* name, const std::string& value);
+    void UnsetEnv(const char* name);
+
   private:
+    void Remember(const char* name);
+
+    struct SavedVariable {
+        std::string name;
+        bool had = false;
+        std::string value;
+    };
     std::string root_;
-    std::string savedEnv_[6];
-    bool hadEnv_[6] = {};
-    // The proxy variables as they were, when the test replaced them.
-    bool proxySaved_ = false;
-    std::string savedProxy_[7];
-    bool hadProxy_[7] = {};
+    std::vector<SavedVariable> savedEnv_;
 };
