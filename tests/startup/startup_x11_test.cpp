@@ -367,6 +367,11 @@ TEST_F(StartupX11Test, AListedUpdateMakesTheUpdateButtonBlink) {
         std::map<unsigned long, int> seen;
         const Geometry panel = window.empty() ? Geometry{} : Open(window);
         if (panel.width == kPanelWidth) {
+            // The panel has its size before it is drawn: wait for the quit button's face, where
+            // the bare screen is black, so that no sample catches the screen behind it.
+            for (int i = 0; i < 60 && Pixel(panel.x + 199, panel.y + 26) == 0; ++i) {
+                Sleep(50);
+            }
             // Two seconds cover eight changes of 250 ms each.
             for (int i = 0; i < 40; ++i) {
                 ++seen[Pixel(panel.x + 202, panel.y + 60)];
