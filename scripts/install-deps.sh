@@ -12,6 +12,7 @@ packages=(
   pulseaudio-utils
   libxcb1-dev libx11-dev libxext-dev
   curl
+  clang libclang-rt-14-dev
 )
 
 missing=()

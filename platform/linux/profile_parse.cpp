@@ -65,6 +65,11 @@ ProfileLine NewLine(const ProfileDocument& doc, std::string text) {
 
 void EnsureLineEnd(ProfileDocument& doc, std::size_t index) {
     if (index < doc.lines.size() && !EndsWithLineEnd(doc, doc.lines[index].raw)) {
+        // A UTF-16 file cut in the middle of a character: complete it, or every line added
+        // after it would be read one byte out of step and be lost.
+        if (doc.utf16 && doc.lines[index].raw.size() % 2 != 0) {
+            doc.lines[index].raw += '\0';
+        }
         doc.lines[index].raw += Encode(doc, "\r\n");
     }
 }

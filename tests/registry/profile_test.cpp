@@ -151,6 +151,19 @@ TEST_F(Profile, UnicodeFilesStayUnicode) {
               "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(text + "more=\xc3\xa9\r\n"));
 }
 
+// Found by fuzzing: a UTF-16 file that ends in half a character lost every entry written
+// after it, although the write reported success.
+TEST_F(Profile, AUnicodeFileCutMidCharacterKeepsWhatIsWrittenAfterIt) {
+    const std::string text = "[S]\r\nname=x";
+    WriteFile("cfg/app.ini", "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(text) + "\xff");
+    EXPECT_TRUE(Put("New", "k", "13"));
+    EXPECT_EQ(Get("New", "k"), "13");
+    EXPECT_TRUE(Put("S", "more", "2"));
+    EXPECT_EQ(Get("S", "more"), "2");
+    // The half character is completed with a zero byte, not dropped.
+    EXPECT_EQ(Get("S", "name"), "x\xC3\xBF");
+}
+
 TEST_F(Profile, OrdinaryFilesOnly) {
     WriteFile("cfg/app.ini", "");
     WriteFile("cfg/.hidden.ini", "");
