@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 build="$here/${VM_FUZZ_BUILD_DIR:-build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DVM_FUZZ=ON -DVM_SANITIZE=ON \
-  -DVM_WERROR=ON -DVM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DVM_WERROR=ON -DVM_BUILD_BENCH=OFF -DVM_BUILD_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=()
 for dir in "$here"/fuzz/*/; do
   [ -f "$dir/CMakeLists.txt" ] && targets+=("$(basename "$dir")")
