@@ -13,6 +13,7 @@ packages=(
   libxcb1-dev libx11-dev libxext-dev
   curl
   clang libclang-rt-14-dev
+  nginx
 )
 
 missing=()

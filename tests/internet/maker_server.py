@@ -16,8 +16,11 @@ Modes: normal, error (500 page), empty (200, no body), silent (never answers),
 slow (answers after a pause, then trickles the body), break (sends half the body and hangs
 up), refuse (closes the connection at once), redirect-http and redirect-https (send the
 client to "/moved" + path under that scheme, which serves the same file).
+For "CONNECT" alone, forward-PORT passes the tunnel's bytes untouched to 127.0.0.1:PORT, so
+another server on loopback (a real web server) answers as the maker's host.
 """
 import os
+import select
 import socket
 import socketserver
 import ssl
@@ -103,6 +106,27 @@ def hold(sock):
         pass
 
 
+def forward(sock, port):
+    """Splices the client's tunnel to a loopback port until either side hangs up."""
+    try:
+        upstream = socket.create_connection(("127.0.0.1", port), timeout=10)
+    except OSError:
+        return
+    with upstream:
+        upstream.settimeout(None)
+        sock.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+        ends = [sock, upstream]
+        while True:
+            ready, _, _ = select.select(ends, [], [], 300)
+            if not ready:
+                return
+            for end in ready:
+                data = end.recv(65536)
+                if not data:
+                    return
+                (upstream if end is sock else sock).sendall(data)
+
+
 def send_head(sock, status, length, extra=""):
     sock.sendall(("HTTP/1.1 %s\r\nContent-Length: %d\r\nContent-Type: application/octet-stream"
                   "\r\nConnection: close\r\n%s\r\n" % (status, length, extra)).encode())
@@ -178,6 +202,9 @@ class Handler(socketserver.BaseRequestHandler):
                     hold(sock)
                     return
                 if mode == "refuse":
+                    return
+                if mode.startswith("forward-"):
+                    forward(sock, int(mode[len("forward-"):]))
                     return
                 sock.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
                 tls = self.server.tls.wrap_socket(sock, server_side=True)

@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/internet/maker_server.h"
 #include "tests/registry/hive_text.h"
+#include "tests/support/menu_on_x.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
 #include "tools/publish_updates/update_list_writer.h"
@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 XSession session;
-
-bool Eventually(const std::function<bool()>& done, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 class X11LaunchTest : public TempTreeTest {
   protected:
@@ -79,7 +68,7 @@ class X11LaunchTest : public TempTreeTest {
                   "text/html=vm-browser.desktop\n");
     }
     void TearDown() override {
-        SpawnStop();
+        menu_.Stop();
         unsetenv("LSAN_OPTIONS");
         unsetenv("PULSE_SERVER");
         unsetenv("XDG_CONFIG_DIRS");
@@ -87,76 +76,16 @@ class X11LaunchTest : public TempTreeTest {
         server_->Serve("/_updates.dat", "");
         TempTreeTest::TearDown();
     }
-    void SpawnStop() { StopProgram(menu_); }
-
-    static unsigned long MenuWindow() {
-        std::string ids;
-        FILE* out = popen("xdotool search --onlyvisible --classname VelorinMenu 2>/dev/null", "r");
-        char line[64];
-        while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
-            ids = line;
-        }
-        if (out != nullptr) {
-            pclose(out);
-        }
-        return ids.empty() ? 0 : std::stoul(ids);
+    // Waits until the window leaves `from` for its other shape and settles; where it did.
+    platform::Point MovedFrom(platform::Point from) {
+        platform::Point to{};
+        EXPECT_TRUE(menu_.MovedFrom(from, to)) << "the window did not move, or did not settle";
+        return to;
     }
-
-    static bool Run(const std::vector<std::string>& args) {
-        pid_t pid = SpawnProgram(args);
-        int status = 0;
-        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    }
-    // Moves the pointer there, lets a tooltip that was showing elsewhere go (it would take
-    // the click), then clicks.
-    static bool ClickAt(platform::Point p) {
-        if (!Run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)})) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return Run({"xdotool", "click", "1"});
-    }
-
-    // Waits until the window's origin leaves `from` (the window re-docked for its other
-    // shape) and stays put; its new origin.
-    platform::Point MovedFrom(unsigned long window, platform::Point from) {
-        platform::Point last = session.Origin(window);
-        int still = 0;
-        EXPECT_TRUE(Eventually([&] {
-            const platform::Point now = session.Origin(window);
-            still = now == last ? still + 1 : 0;
-            last = now;
-            return !(now == from) && still >= 15;  // 300 ms in the same place
-        })) << "the window did not move, or did not settle";
-        return last;
-    }
-
-    bool Exited(int& status, int ms) {
-        const bool ended =
-            Eventually([&] { return waitpid(menu_, &status, WNOHANG) == menu_; }, ms);
-        if (ended) {
-            menu_ = -1;
-        }
-        return ended;
-    }
-
-    // Starts the program and waits for its emblem, docked with the pointer on it; the
-    // emblem's origin.
-    platform::Point StartMenu(unsigned long& window) {
-        menu_ = SpawnProgram({VM_MENU_BINARY});
-        EXPECT_GT(menu_, 0);
-        EXPECT_TRUE(Eventually([&] { return (window = MenuWindow()) != 0; }, 20000));
-        platform::Point closed{};
-        EXPECT_TRUE(Eventually([&] {
-            closed = session.Origin(window);
-            return session.PointerPlace() == (platform::Point{closed.x + 28, closed.y + 30});
-        }));
-        return closed;
-    }
+    static bool ClickAt(platform::Point p) { return MenuOnX::ClickAt(p); }
 
     static inline MakerServer* server_ = nullptr;
-    pid_t menu_ = -1;
+    MenuOnX menu_{session};
 };
 
 TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
@@ -171,11 +100,10 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), machine.Str());
     WriteFile("tmp/VelorinMenu/left over.txt", "x");
 
-    unsigned long window = 0;
-    const platform::Point closed = StartMenu(window);
-    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(menu_.Start({VM_MENU_BINARY})) << "the emblem did not appear";
+    const platform::Point closed = menu_.Closed();
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
-    const platform::Point open = MovedFrom(window, closed);
+    const platform::Point open = MovedFrom(closed);
 
     // Program 1's button, top row, second from the left.
     const platform::Point button{open.x + 43 + 16, open.y + 10 + 16};
@@ -183,16 +111,16 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     ASSERT_TRUE(Eventually([&] { return Exists("viewer.rec"); }));
     EXPECT_EQ(ReadFile("viewer.rec"), Native(exe) + "\n0\n");
     // The panel closed, and the pointer stayed where the click was.
-    EXPECT_EQ(MovedFrom(window, open), closed);
+    EXPECT_EQ(MovedFrom(open), closed);
     EXPECT_EQ(session.PointerPlace(), button);
 
     // The first banner: its ping, its page, and the pointer put on the closed emblem.
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
-    EXPECT_EQ(MovedFrom(window, closed), open);
+    EXPECT_EQ(MovedFrom(closed), open);
     server_->ClearRequests();
     ASSERT_TRUE(ClickAt({open.x + 2 + 137, open.y + 198 + 25}));
     ASSERT_TRUE(Eventually([&] { return Exists("pages"); }));
-    EXPECT_EQ(MovedFrom(window, open), closed);
+    EXPECT_EQ(MovedFrom(open), closed);
     EXPECT_EQ(session.PointerPlace(), (platform::Point{closed.x + 28, closed.y + 30}));
     std::vector<std::string> paths;
     for (const RecordedRequest& r : server_->Requests()) {
@@ -204,20 +132,20 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
 
     // The maker's own site from the first vendor button; the pointer stays.
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
-    EXPECT_EQ(MovedFrom(window, closed), open);
+    EXPECT_EQ(MovedFrom(closed), open);
     const platform::Point vendor{open.x + 5 + 16, open.y + 10 + 16};
     ASSERT_TRUE(ClickAt(vendor));
-    EXPECT_EQ(MovedFrom(window, open), closed);
+    EXPECT_EQ(MovedFrom(open), closed);
     EXPECT_TRUE(
         Eventually([&] { return ReadFile("pages").find("velorinmenu") != std::string::npos; }));
     EXPECT_EQ(ReadFile("pages"), "http://www.emberandmoss.example\nhttp://www.velorinmenu.com\n");
     EXPECT_EQ(session.PointerPlace(), vendor);
 
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
-    EXPECT_EQ(MovedFrom(window, closed), open);
+    EXPECT_EQ(MovedFrom(closed), open);
     ASSERT_TRUE(ClickAt({open.x + 183 + 16, open.y + 10 + 16}));  // quit
     int status = -1;
-    ASSERT_TRUE(Exited(status, 15000)) << "the quit button did not end the program";
+    ASSERT_TRUE(menu_.Exited(status, 15000)) << "the quit button did not end the program";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     EXPECT_EQ(ReadFile("home/.config/VelorinMenu/VelorinMenu.cfg"),
@@ -250,11 +178,10 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     server_->Serve("/_updates.dat", BuildUpdateList({update}));
     server_->Serve("/" + setupName, "evil setup");
 
-    unsigned long window = 0;
-    const platform::Point closed = StartMenu(window);
-    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(menu_.Start({VM_MENU_BINARY})) << "the emblem did not appear";
+    const platform::Point closed = menu_.Closed();
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));
-    const platform::Point open = MovedFrom(window, closed);
+    const platform::Point open = MovedFrom(closed);
     const platform::Point updateButton{open.x + 199 + 3, open.y + 57 + 3};
 
     // A setup that does not match its digest is downloaded but never started.
@@ -262,8 +189,7 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     ASSERT_TRUE(Eventually([&] { return Exists("tmp/VelorinMenu/" + setupName); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_FALSE(Exists("installer.rec"));
-    int status = -1;
-    ASSERT_EQ(waitpid(menu_, &status, WNOHANG), 0) << "the menu ended";
+    ASSERT_TRUE(menu_.Running()) << "the menu ended";
     EXPECT_EQ(ReadFile("tmp/VelorinMenu/" + setupName), "evil setup");
 
     // The genuine one is started, and the menu quits, leaving the setup for the installer.
@@ -271,7 +197,8 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     ASSERT_TRUE(ClickAt(updateButton));
     ASSERT_TRUE(Eventually([&] { return Exists("installer.rec"); }));
     EXPECT_EQ(ReadFile("installer.rec"), "1\n" + Native("tmp/VelorinMenu/" + setupName) + "\n");
-    ASSERT_TRUE(Exited(status, 15000)) << "the menu did not quit after starting the setup";
+    int status = -1;
+    ASSERT_TRUE(menu_.Exited(status, 15000)) << "the menu did not quit after starting the setup";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadFile("installer.copy"), setup);
     std::vector<std::string> left;

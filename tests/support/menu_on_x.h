@@ -1,0 +1,50 @@
+// The real program on a test's X session, driven as a user drives it: started, found by its
+// window, clicked with the pointer, and waited for.
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/form.h"
+
+class XSession;
+
+// Until done() holds, checked every 20 ms, at most ms milliseconds.
+bool Eventually(const std::function<bool()>& done, int ms = 10000);
+
+class MenuOnX {
+  public:
+    explicit MenuOnX(const XSession& session) : session_(session) {}
+    ~MenuOnX() { Stop(); }
+    MenuOnX(const MenuOnX&) = delete;
+    MenuOnX& operator=(const MenuOnX&) = delete;
+
+    // Starts the program and waits until its emblem is shown and docked with the pointer on
+    // it, as the start-up leaves it. False when that does not happen within 20 s.
+    bool Start(const std::vector<std::string>& command);
+    // The closed emblem's origin on the screen.
+    platform::Point Closed() const { return closed_; }
+    unsigned long Window() const { return window_; }
+    // Waits until the window's origin leaves `from` (it re-docked for its other shape) and
+    // stays put for 300 ms; false when it does not. `to` is where it settled.
+    bool MovedFrom(platform::Point from, platform::Point& to) const;
+    // Clicks the closed emblem and waits for the open panel to settle; its origin in `open`.
+    bool Open(platform::Point& open);
+    // Moves the pointer there, lets a tooltip shown elsewhere go (it would take the click),
+    // then clicks the left button.
+    static bool ClickAt(platform::Point p);
+
+    // The program is still running.
+    bool Running();
+    // Waits for the program to end by itself; its wait status.
+    bool Exited(int& status, int ms);
+    void Stop();
+
+  private:
+    const XSession& session_;
+    pid_t pid_ = -1;
+    unsigned long window_ = 0;
+    platform::Point closed_{};
+};
