@@ -15,4 +15,7 @@ function(vm_runtime_files target folder)
     list(APPEND outputs ${target_file})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
+  # The install puts the same folders beside the installed program (packaging/).
+  set_property(GLOBAL APPEND PROPERTY VM_RUNTIME_FOLDERS ${folder})
+  set_property(GLOBAL APPEND PROPERTY VM_RUNTIME_FILES_${folder} ${ARGN})
 endfunction()

@@ -119,9 +119,10 @@ def _needle_crossings(thimble):
     return (first + 5) / 200.0, (last - 5) / 200.0
 
 
-def render():
-    """The emblem as a canvas and the set of its opaque pixels."""
-    c = Canvas(W, H, OUTLINE)
+def render(make_canvas=Canvas):
+    """The emblem as a canvas and the set of its opaque pixels. The icons hand in a canvas
+    that paints it larger."""
+    c = make_canvas(W, H, OUTLINE)
     body, dome, rim = thimble_shapes()
     thimble = body | dome | rim
     needle = Shape(needle_shape(), (0, 0, W, H))
