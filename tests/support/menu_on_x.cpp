@@ -44,10 +44,10 @@ bool Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-bool MenuOnX::Start(const std::vector<std::string>& command) {
+bool MenuOnX::Start(const std::vector<std::string>& command, int ms) {
     Stop();
     pid_ = SpawnProgram(command);
-    if (pid_ <= 0 || !Eventually([&] { return (window_ = MenuWindow()) != 0; }, 20000)) {
+    if (pid_ <= 0 || !Eventually([&] { return (window_ = MenuWindow()) != 0; }, ms)) {
         return false;
     }
     return Eventually([&] {

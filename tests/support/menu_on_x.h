@@ -22,11 +22,13 @@ class MenuOnX {
     MenuOnX& operator=(const MenuOnX&) = delete;
 
     // Starts the program and waits until its emblem is shown and docked with the pointer on
-    // it, as the start-up leaves it. False when that does not happen within 20 s.
-    bool Start(const std::vector<std::string>& command);
+    // it, as the start-up leaves it. False when that does not happen within ms milliseconds.
+    bool Start(const std::vector<std::string>& command, int ms = 20000);
     // The closed emblem's origin on the screen.
     platform::Point Closed() const { return closed_; }
     unsigned long Window() const { return window_; }
+    // The process started, -1 once it has ended.
+    pid_t Pid() const { return pid_; }
     // Waits until the window's origin leaves `from` (it re-docked for its other shape) and
     // stays put for 300 ms; false when it does not. `to` is where it settled.
     bool MovedFrom(platform::Point from, platform::Point& to) const;
