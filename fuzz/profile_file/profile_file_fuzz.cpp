@@ -12,9 +12,11 @@ using namespace platform::linux_detail;
 
 namespace {
 
-// Names and values that a line of the file can hold as they are.
+// Names and values that a line of the file can hold as they are (enclosing quotes of either
+// kind are taken off when a value is read).
 bool Plain(std::string_view s) {
-    if (s.empty() || s.front() == ' ' || s.back() == ' ' || s.front() == '"' || s.front() == ';') {
+    if (s.empty() || s.front() == ' ' || s.back() == ' ' || s.front() == '"' || s.front() == '\'' ||
+        s.front() == ';') {
         return false;
     }
     for (const char c : s) {
