@@ -14,6 +14,7 @@ packages=(
   curl
   clang libclang-rt-14-dev
   nginx
+  appstream dpkg-dev
 )
 
 missing=()
