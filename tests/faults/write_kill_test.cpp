@@ -1,8 +1,9 @@
-// A writer killed at any moment of its write never costs the user the previous file: the
-// settings file and a registry hive are each rewritten over and over by a child process that
-// is killed after a random delay, and after every kill the file is whole, either as it was
-// before the write or as the write made it.
+// A writer killed at any moment of its write never costs the user the previous file. The
+// settings file and a registry hive are written by child processes that are killed at every
+// system call of one write in turn, and at random moments while they write over and over;
+// after every kill the file is whole, either as it was before or as the write made it.
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/program_values.h"
 #include "app/settings.h"
@@ -22,115 +24,175 @@ namespace {
 
 using platform::HKEY;
 
-// Starts a child that runs write(n) for n = 0, 1, 2, ... until it is killed.
-pid_t StartWriter(const std::function<void(int)>& write) {
+// One kind of file and the program's own way of writing it: write(0) and write(1) give the
+// two contents `text[0]` and `text[1]`, which differ in length, so that a torn write cannot
+// pass for either.
+struct Writer {
+    const char* what;
+    std::string file;  // relative to the tree
+    std::function<void(int)> write;
+    std::string text[2];
+};
+
+// Runs write in a child that is traced from its start and killed at its stop-th system-call
+// stop (each call stops on its way in and on its way out), unless the write ends first.
+enum class Traced { Killed, Ended, NotPermitted };
+Traced KillAtStop(const std::function<void()>& write, int stop) {
     const pid_t child = fork();
     if (child == 0) {
-        for (int n = 0;; ++n) {
-            write(n);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            _exit(99);
+        }
+        raise(SIGSTOP);
+        write();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) {
+        return Traced::NotPermitted;
+    }
+    for (int n = 0; n < stop; ++n) {
+        ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+        waitpid(child, &status, 0);
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            return Traced::Ended;
         }
     }
-    return child;
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return Traced::Killed;
 }
 
 class KilledWriterTest : public TempTreeTest {
   protected:
-    static constexpr int kRounds = 100;
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        MakeDirs("settings");
+        SettingsFolder = Module("settings");
+        SettingsFile = Module("settings/VelorinMenu.cfg");
+        // A hive with a value of its own that every write must carry over, and a large value
+        // that the writer changes.
+        HiveText hive("HKEY_CURRENT_USER");
+        hive.Key("Software\\Kept").Text("Name", "kept value");
+        WriteFile(HiveFile("HKEY_CURRENT_USER"), hive.Str());
+    }
 
-    // Kills a writer that alternates between two contents at random moments, and checks
-    // after each kill that the file holds one of them entirely.
-    void KillAtRandomMoments(const std::string& file, const std::function<void(int)>& write,
-                             const std::string& first, const std::string& second) {
+    std::vector<Writer> Writers() {
+        static const SettingsRecord settings[2] = {
+            {true, true, std::string(200, 'L'), false, true, 4, 34},
+            {false, false, "English", true, false, 0, 0}};
+        static const std::string big[2] = {std::string(30000, 'a'), std::string(20000, 'b')};
+        std::vector<Writer> writers{
+            {"settings file",
+             "settings/VelorinMenu.cfg",
+             [](int n) {
+                 Settings = settings[n % 2];
+                 WriteSettings();
+             },
+             {}},
+            {"registry hive",
+             HiveFile("HKEY_CURRENT_USER"),
+             [](int n) {
+                 HKEY key = nullptr;
+                 platform::DWORD disposition = 0;
+                 if (platform::RegCreateKeyExA(platform::HKEY_CURRENT_USER, "Software\\Changing", 0,
+                                               nullptr, 0, platform::KEY_ALL_ACCESS, nullptr, &key,
+                                               &disposition) == platform::ERROR_SUCCESS) {
+                     const std::string& value = big[n % 2];
+                     platform::RegSetValueExA(
+                         key, "Big", 0, platform::REG_SZ,
+                         reinterpret_cast<const platform::BYTE*>(value.c_str()),
+                         static_cast<platform::DWORD>(value.size() + 1));
+                     platform::RegCloseKey(key);
+                 }
+             },
+             {}}};
+        for (Writer& w : writers) {
+            for (int n = 0; n < 2; ++n) {
+                w.write(n);
+                w.text[n] = ReadFile(w.file);
+            }
+            EXPECT_NE(w.text[0], w.text[1]) << w.what;
+        }
+        EXPECT_NE(writers[1].text[0].find("kept value"), std::string::npos);
+        return writers;
+    }
+};
+
+TEST_F(KilledWriterTest, KilledAtEverySystemCallOfAWrite) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.what);
+        // Before the write takes effect the previous file is there whole, after it the new
+        // one, and never anything between. (Where the change falls is not the same stop in
+        // every run: memory allocation makes calls of its own now and then.)
+        int before = 0, after = 0;
+        int stop = 0;
+        for (;; ++stop) {
+            w.write(0);
+            const Traced traced = KillAtStop([&] { w.write(1); }, stop);
+            if (traced == Traced::NotPermitted) {
+                GTEST_SKIP() << "this system does not let a process trace its child";
+            }
+            if (traced == Traced::Ended) {
+                break;
+            }
+            const std::string now = ReadFile(w.file);
+            ASSERT_TRUE(now == w.text[0] || now == w.text[1])
+                << "killed at stop " << stop << ", the file holds " << now.size() << " bytes";
+            (now == w.text[0] ? before : after) += 1;
+        }
+        EXPECT_GT(before, 0);
+        EXPECT_GT(after, 0);
+        EXPECT_GT(stop, 10) << "the write was never traced";
+        EXPECT_EQ(ReadFile(w.file), w.text[1]);
+    }
+}
+
+TEST_F(KilledWriterTest, KilledAtRandomMomentsWhileWritingOverAndOver) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.what);
         // The kills are spread over about three writes' time, measured here, so that they
         // fall before, inside and between writes on a fast machine and a slow one alike.
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < 4; ++n) {
-            write(n);
+            w.write(n);
         }
         const auto oneWrite = std::chrono::duration_cast<std::chrono::microseconds>(
                                   std::chrono::steady_clock::now() - start) /
                               4;
         std::mt19937 random(20261213);
         std::uniform_int_distribution<long> delay(0, 3 * oneWrite.count() + 1000);
+        constexpr int kRounds = 50;
         int kills = 0, changed = 0;
-        std::string before = ReadFile(file);
+        std::string before = ReadFile(w.file);
         for (int round = 0; round < kRounds; ++round) {
-            const pid_t writer = StartWriter(write);
+            const pid_t writer = fork();
+            if (writer == 0) {
+                for (int n = 0;; ++n) {
+                    w.write(n);
+                }
+            }
             ASSERT_GT(writer, 0);
             std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             kill(writer, SIGKILL);
             int status = 0;
             ASSERT_EQ(waitpid(writer, &status, 0), writer);
             kills += WIFSIGNALED(status) ? 1 : 0;
-            const std::string now = ReadFile(file);
-            ASSERT_TRUE(now == first || now == second)
+            const std::string now = ReadFile(w.file);
+            ASSERT_TRUE(now == w.text[0] || now == w.text[1])
                 << "round " << round << ": the file holds " << now.size() << " bytes";
             changed += now != before ? 1 : 0;
             before = now;
         }
         EXPECT_EQ(kills, kRounds);
-        // The kills fell both before and after completed writes, not always at one point.
+        // Some writes were completed between the kills, so they did not all fall at one point.
         EXPECT_GT(changed, 0);
     }
-};
-
-TEST_F(KilledWriterTest, SettingsFileIsAlwaysWhole) {
-    MakeDirs("settings");
-    SettingsFolder = Module("settings");
-    SettingsFile = Module("settings/VelorinMenu.cfg");
-    // Two settings that differ in length, so that a torn write cannot pass for either.
-    const SettingsRecord shortOne{false, false, "English", true, false, 0, 0};
-    const SettingsRecord longOne{true, true, std::string(200, 'L'), false, true, 4, 34};
-    Settings = longOne;
-    WriteSettings();
-    const std::string longText = ReadFile("settings/VelorinMenu.cfg");
-    Settings = shortOne;
-    WriteSettings();
-    const std::string shortText = ReadFile("settings/VelorinMenu.cfg");
-    ASSERT_NE(shortText, longText);
-
-    KillAtRandomMoments(
-        "settings/VelorinMenu.cfg",
-        [&](int n) {
-            Settings = n % 2 == 0 ? longOne : shortOne;
-            WriteSettings();
-        },
-        shortText, longText);
+    // What the calls read back is what they wrote.
     SetDefaultSettings();
     ReadSettings();
-    EXPECT_TRUE(Settings.Language == "English" || Settings.Language == longOne.Language);
-}
-
-TEST_F(KilledWriterTest, RegistryHiveIsAlwaysWhole) {
-    // A hive with a value of its own that every write must carry over, and a large value
-    // that the writer changes, so that a write takes long enough to be cut.
-    HiveText hive("HKEY_CURRENT_USER");
-    hive.Key("Software\\Kept").Text("Name", "kept value");
-    WriteFile(HiveFile("HKEY_CURRENT_USER"), hive.Str());
-    const std::string big[2] = {std::string(30000, 'a'), std::string(20000, 'b')};
-    const auto setBig = [&](int n) {
-        HKEY key = nullptr;
-        platform::DWORD disposition = 0;
-        if (platform::RegCreateKeyExA(platform::HKEY_CURRENT_USER, "Software\\Changing", 0, nullptr,
-                                      0, platform::KEY_ALL_ACCESS, nullptr, &key,
-                                      &disposition) == platform::ERROR_SUCCESS) {
-            const std::string& value = big[n % 2];
-            platform::RegSetValueExA(key, "Big", 0, platform::REG_SZ,
-                                     reinterpret_cast<const platform::BYTE*>(value.c_str()),
-                                     static_cast<platform::DWORD>(value.size() + 1));
-            platform::RegCloseKey(key);
-        }
-    };
-    setBig(0);
-    const std::string withA = ReadFile(HiveFile("HKEY_CURRENT_USER"));
-    setBig(1);
-    const std::string withB = ReadFile(HiveFile("HKEY_CURRENT_USER"));
-    ASSERT_NE(withA, withB);
-    ASSERT_NE(withA.find("kept value"), std::string::npos);
-
-    KillAtRandomMoments(HiveFile("HKEY_CURRENT_USER"), setBig, withA, withB);
-
-    // What the registry calls read back is the whole of one value and the kept one.
+    EXPECT_TRUE(Settings.Language == "English" || Settings.Language == std::string(200, 'L'));
     HKEY key = nullptr;
     ASSERT_EQ(platform::RegOpenKeyExA(platform::HKEY_CURRENT_USER, "Software\\Kept", 0,
                                       platform::KEY_READ, &key),
