@@ -149,6 +149,8 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     timer.SetInterval(10);
     timer.SetEnabled(false);
     timer.OnTimer(TimerTick);
+    // Only the ticks at which the update button may change need to wake the program.
+    timer.SetTicksUntilNeeded(TicksToBlinkMoment);
     c.Tim = &timer;
 
     // The two shapes, one handler for the pair.

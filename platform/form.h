@@ -163,6 +163,12 @@ class Timer {
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool Enabled() const = 0;
     virtual void OnTimer(ClickHandler handler) = 0;
+    // Lets the timer sleep through ticks that change nothing. After the Timer events of each
+    // wake-up the timer asks how many intervals from now the next tick that may change
+    // something comes (1 or more); it sleeps until then and raises the Timer event once for
+    // every interval slept through, in a row, the last at its due time. Interval() stays the
+    // tick's own. Without it the timer wakes every interval.
+    virtual void SetTicksUntilNeeded(std::function<int()> ticksUntilNeeded) = 0;
 };
 
 // The borderless top-level window: not shown in the task bar, never moved by the user.

@@ -18,6 +18,11 @@ double RoundHalfEven(double value) {
     return std::nearbyint(value);
 }
 
+std::int16_t NextBlinkCount(std::int16_t count) {
+    count = static_cast<std::int16_t>(count + 10);
+    return count >= 1000 ? std::int16_t{0} : count;
+}
+
 }  // namespace
 
 TwipPoint DockPlace(std::int16_t position, const platform::Rect& area, int widthPixels,
@@ -117,13 +122,22 @@ void DockWindow() {
 }
 
 void TimerTick() {
-    BlinkCounter = static_cast<std::int16_t>(BlinkCounter + 10);
-    if (BlinkCounter >= 1000) {
-        BlinkCounter = 0;
-    }
+    BlinkCounter = NextBlinkCount(BlinkCounter);
     if (UpdateAvailable && BlinkCounter % 250 == 0 && Main != nullptr && Main->BtnUpd != nullptr) {
         const platform::Colour red = platform::Rgb(255, 0, 0);
         Main->BtnUpd->SetBackColour(Main->BtnUpd->BackColour() == red ? platform::Rgb(0, 0, 0)
                                                                       : red);
     }
+}
+
+int TicksToBlinkMoment() {
+    // Any start value reaches 0 within 3400 ticks (from -32768, by tens, past 1000).
+    std::int16_t count = BlinkCounter;
+    for (int ticks = 1; ticks <= 4000; ++ticks) {
+        count = NextBlinkCount(count);
+        if (count % 250 == 0) {
+            return ticks;
+        }
+    }
+    return 1;
 }

@@ -26,3 +26,8 @@ void DockWindow();
 
 // One tick of the 10 ms timer Tim.
 void TimerTick();
+
+// How many ticks from now the next one comes at which the update button may change colour
+// (BlinkCounter reaching a multiple of 250); the ticks before it only count, so the timer
+// need not wake for them.
+int TicksToBlinkMoment();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -363,27 +364,56 @@ class QtTimer final : public Timer {
     QtTimer() {
         // The default coarse timer is off by up to 3 ms on a 10 ms interval.
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            if (handler_) {
-                handler_();
-            }
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this]() { Wake(); });
     }
-    void SetInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
-    int Interval() const override { return timer_.interval(); }
+    void SetInterval(int milliseconds) override {
+        interval_ = milliseconds;
+        timer_.setInterval(interval_ * ticks_);
+    }
+    int Interval() const override { return interval_; }
     void SetEnabled(bool enabled) override {
         if (enabled) {
-            timer_.start();
+            ticks_ = TicksAhead();
+            timer_.start(interval_ * ticks_);
         } else {
             timer_.stop();
         }
     }
     bool Enabled() const override { return timer_.isActive(); }
     void OnTimer(ClickHandler handler) override { handler_ = std::move(handler); }
+    void SetTicksUntilNeeded(std::function<int()> ticksUntilNeeded) override {
+        ticksUntilNeeded_ = std::move(ticksUntilNeeded);
+    }
 
   private:
+    int TicksAhead() const {
+        // Bounded so that the wait in milliseconds cannot overflow.
+        return ticksUntilNeeded_ ? std::clamp(ticksUntilNeeded_(), 1, 10000) : 1;
+    }
+    void Wake() {
+        // A handler that stops the timer also stops the ticks still due in this wake-up.
+        for (int i = 0; i < ticks_ && timer_.isActive(); ++i) {
+            if (handler_) {
+                handler_();
+            }
+        }
+        if (!timer_.isActive()) {
+            return;
+        }
+        // Setting the interval restarts the timer, so only when the wait changes: a steady
+        // wait keeps Qt's own schedule, which does not drift.
+        const int ahead = TicksAhead();
+        if (ahead != ticks_) {
+            ticks_ = ahead;
+            timer_.setInterval(interval_ * ticks_);
+        }
+    }
+
     QTimer timer_;
+    int interval_ = 0;
+    int ticks_ = 1;  // intervals covered by the current wait
     ClickHandler handler_;
+    std::function<int()> ticksUntilNeeded_;
 };
 
 QWidget* WidgetOf(Control* control) {

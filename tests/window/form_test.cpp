@@ -3,11 +3,14 @@
 #include <QFontInfo>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "app/main_form.h"
 #include "app/program_state.h"
@@ -415,6 +418,104 @@ TEST_F(FormTest, UpdateButtonBlinksOnlyWhileAnUpdateWaits) {
     EXPECT_EQ(seen[49], black);  // tick 50
     EXPECT_EQ(seen[74], red);    // tick 75
     EXPECT_EQ(seen[99], black);  // tick 100, the counter back at 0
+}
+
+TEST_F(FormTest, TheTimerIsWokenExactlyForTheTicksThatMayBlink) {
+    // From any counter, the ticks before the announced one never reach a blink moment, and
+    // the announced one does.
+    for (const std::int16_t start : {0, 10, 240, 250, 990, 995, 5, -20, 32767}) {
+        SCOPED_TRACE(start);
+        BlinkCounter = start;
+        const int ahead = TicksToBlinkMoment();
+        for (int tick = 1; tick < ahead; ++tick) {
+            TimerTick();
+            ASSERT_NE(BlinkCounter % 250, 0) << "tick " << tick << " of " << ahead;
+        }
+        TimerTick();
+        EXPECT_EQ(BlinkCounter % 250, 0);
+    }
+    BlinkCounter = 0;
+    EXPECT_EQ(TicksToBlinkMoment(), 25);  // the first change comes at the 25th tick
+}
+
+// Runs the application's events until done() holds, at most ms milliseconds.
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        OffscreenApplication().ProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_F(FormTest, ASleepingTimerRaisesEveryTickInGroupsNeverEarly) {
+    using Clock = std::chrono::steady_clock;
+    platform::Timer& timer = M().Window->AddTimer();
+    timer.SetInterval(10);
+    std::vector<Clock::time_point> ticks;
+    int asked = 0;
+    timer.OnTimer([&] { ticks.push_back(Clock::now()); });
+    timer.SetTicksUntilNeeded([&] {
+        ++asked;
+        return 5;
+    });
+    const Clock::time_point start = Clock::now();
+    timer.SetEnabled(true);
+    ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= 30; }));
+    timer.SetEnabled(false);
+    EXPECT_EQ(timer.Interval(), 10);
+    // Whole groups of five, one wake-up each (asked once at the start and after each group).
+    EXPECT_EQ(ticks.size() % 5, 0u);
+    EXPECT_EQ(static_cast<int>(ticks.size()), 5 * (asked - 1));
+    // The 30th tick is due 300 ms after the start, and none comes before its time.
+    EXPECT_GE(ticks[29] - start, std::chrono::milliseconds(290));
+
+    // A handler that stops the timer ends the group there.
+    int seen = 0;
+    timer.OnTimer([&] {
+        if (++seen == 3) {
+            timer.SetEnabled(false);
+        }
+    });
+    timer.SetEnabled(true);
+    ASSERT_TRUE(PumpUntil([&] { return seen >= 3; }));
+    PumpUntil([] { return false; }, 150);
+    EXPECT_EQ(seen, 3);
+    EXPECT_FALSE(timer.Enabled());
+}
+
+TEST_F(FormTest, TheRunningTimerBlinksInPhaseAlsoForAnUpdateFoundLater) {
+    const platform::Colour green = Rgb(0, 128, 0), red = Rgb(255, 0, 0), black = Rgb(0, 0, 0);
+    ASSERT_TRUE(MainLoad());
+    ASSERT_TRUE(M().Tim->Enabled());
+    // Nothing waits: the counter runs on its own and the button stays green.
+    ASSERT_TRUE(PumpUntil([] { return BlinkCounter >= 500; }));
+    EXPECT_EQ(M().BtnUpd->BackColour(), green);
+
+    UpdateAvailable = true;
+    std::vector<std::pair<platform::Colour, int>> changes;
+    platform::Colour last = green;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (M().BtnUpd->BackColour() != last) {
+            last = M().BtnUpd->BackColour();
+            changes.emplace_back(last, BlinkCounter);
+        }
+        return changes.size() >= 3;
+    }));
+    M().Tim->SetEnabled(false);
+    // Red first, then black and red again, each on a blink moment, 25 ticks apart.
+    EXPECT_EQ(changes[0].first, red);
+    EXPECT_EQ(changes[1].first, black);
+    EXPECT_EQ(changes[2].first, red);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].second % 250, 0) << "change " << i;
+        if (i > 0) {
+            EXPECT_EQ((changes[i].second - changes[i - 1].second + 1000) % 1000, 250);
+        }
+    }
 }
 
 TEST(ShapeRuns, EachRunOfNonKeyPixelsIsOneRectangle) {
