@@ -1,6 +1,7 @@
 // The refreshes a user causes on the offscreen platform: a language chosen in the list (load,
 // every text set again, captions printed), a full refresh with the autorun entry off and on,
-// and the position button alone; beside a reference doing the same amount of plain Qt work
+// the position button alone, and a skin change (another button pressed on the open panel);
+// beside a reference doing the same amount of plain Qt work
 // (31 tooltips, two captions printed, four 32 by 32 copies, one circle).
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,8 @@
 #include "app/startup.h"
 #include "platform/form.h"
 #include "window/main_form.h"
+#include "window/placement.h"
+#include "window/window_state.h"
 
 namespace {
 
@@ -69,6 +72,19 @@ void BM_PositionRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PositionRefresh)->Unit(benchmark::kMicrosecond);
+
+// A right press on the open panel: the next skin's picture, the panel closed and opened again
+// (outline cut, docked, shown and repainted), as the user sees it but for the sound.
+void BM_SkinChange(benchmark::State& state) {
+    if (CurrentShape != 1) {
+        ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
+    }
+    for (auto _ : state) {
+        ShapeMouseDown(0, platform::RightButton, 0, 0, 0);
+    }
+    ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
+}
+BENCHMARK(BM_SkinChange)->Unit(benchmark::kMicrosecond);
 
 // The same visible work straight on Qt, without the program's layers.
 void BM_ReferencePlainQt(benchmark::State& state) {

@@ -1,0 +1,442 @@
+// The real program on a private X display (Xvfb with openbox), beside a minimal Qt 6 window
+// the size of the closed emblem (minimal_window), in one run:
+// - start-up: from the spawn of the process to its emblem-sized window becoming viewable,
+//   alternating which of the two goes first, each run in a fresh account;
+// - idle: CPU time and wake-ups per second of the program left closed, without and with an
+//   update listed (the update button blinking), and of the minimal window, measured over
+//   the same seconds side by side;
+// - memory: the peak resident size (VmHWM) of each at the end of the idle time.
+// The maker's test server answers the run ping and the update list on loopback; sounds are on,
+// as in the default settings, played into a private PulseAudio daemon's null sink.
+//
+// Usage: desktop_bench [start-up runs, 15] [idle seconds, 30] [idle rounds, 3]
+// VM_BENCH_PROGRAM, when set, names the program to start instead of the one built beside the
+// benchmark (an installed copy, or a script that starts it under a tracer).
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/internet/maker_server.h"
+#include "tests/startup/startup_support.h"
+#include "tests/support/pulse_session.h"
+#include "tests/support/x_session.h"
+
+// Xlib last: its macros clash with other headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kEmblemWidth = 68, kEmblemHeight = 75;
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A fresh account for one process: its own home, configuration, data, cache, runtime and
+// temporary folders, named by the environment variables the program and Qt read.
+class Account {
+  public:
+    explicit Account(const fs::path& base) {
+        static int count = 0;
+        root_ = base / ("account" + std::to_string(++count));
+        const char* const names[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                     "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+        const char* const dirs[] = {"home",        "home/.config", "home/.local/share",
+                                    "home/.cache", "run",          "tmp"};
+        for (int i = 0; i < 6; ++i) {
+            fs::create_directories(root_ / dirs[i]);
+            env_.emplace_back(names[i], (root_ / dirs[i]).string());
+        }
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ~Account() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    Account(const Account&) = delete;
+    Account& operator=(const Account&) = delete;
+
+    // Starts the program in this account; the moment just before the spawn goes to started.
+    pid_t Start(const std::string& binary, Clock::time_point& started) const {
+        for (const auto& [name, value] : env_) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        started = Clock::now();
+        return SpawnProgram({binary});
+    }
+
+  private:
+    fs::path root_;
+    std::vector<std::pair<std::string, std::string>> env_;
+};
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;  // a window destroyed between its event and our question about it
+}
+
+// Watches the root window for new top-level windows and reports when one of the given
+// process's becomes viewable with an outline that fits the emblem: the moment the map event
+// that completed it was read. (The program's window is larger than the emblem and cut to its
+// outline, a little smaller than 68 by 75; the reference's is not cut.)
+class MapWatch {
+  public:
+    MapWatch() {
+        dpy_ = XOpenDisplay(nullptr);
+        if (dpy_ != nullptr) {
+            XSetErrorHandler(IgnoreXErrors);
+            pidAtom_ = XInternAtom(dpy_, "_NET_WM_PID", False);
+            XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+            XSync(dpy_, False);
+        }
+    }
+    ~MapWatch() {
+        if (dpy_ != nullptr) {
+            XCloseDisplay(dpy_);
+        }
+    }
+    bool Ready() const { return dpy_ != nullptr; }
+
+    // Forgets every window seen so far.
+    void Reset() {
+        XSync(dpy_, False);
+        while (XPending(dpy_) > 0) {
+            XEvent e;
+            XNextEvent(dpy_, &e);
+        }
+        created_.clear();
+    }
+
+    std::optional<Clock::time_point> WaitViewable(pid_t pid, int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (XPending(dpy_) == 0) {
+                pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+                poll(&fd, 1, 50);
+                continue;
+            }
+            XEvent e;
+            XNextEvent(dpy_, &e);
+            const Clock::time_point seen = Clock::now();
+            if (e.type == CreateNotify) {
+                // Its own map event, wherever the window manager puts it.
+                created_.push_back(e.xcreatewindow.window);
+                XSelectInput(dpy_, e.xcreatewindow.window, StructureNotifyMask);
+            } else if (e.type == MapNotify && Shown(pid)) {
+                return seen;
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    bool Shown(pid_t pid) {
+        for (Window w : created_) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy_, w, &a) == 0 || a.map_state != IsViewable ||
+                !Within(PidOf(w), pid)) {
+                continue;
+            }
+            Bool shaped = False, clipShaped = False;
+            int x, y, cx, cy;
+            unsigned int cw, ch, width = 0, height = 0;
+            if (XShapeQueryExtents(dpy_, w, &shaped, &x, &y, &width, &height, &clipShaped, &cx, &cy,
+                                   &cw, &ch) == 0 ||
+                !shaped) {
+                x = y = 0;
+                width = static_cast<unsigned int>(a.width);
+                height = static_cast<unsigned int>(a.height);
+            }
+            if (x + static_cast<int>(width) <= kEmblemWidth &&
+                y + static_cast<int>(height) <= kEmblemHeight) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The process or one it started (a tracer's child).
+    static bool Within(long process, pid_t ancestor) {
+        for (int depth = 0; process > 1 && depth < 4; ++depth) {
+            if (process == ancestor) {
+                return true;
+            }
+            const std::string stat = ReadAll("/proc/" + std::to_string(process) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) {
+                return false;
+            }
+            std::istringstream fields(stat.substr(close + 2));
+            std::string state;
+            fields >> state >> process;
+        }
+        return false;
+    }
+
+    long PidOf(Window w) {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(dpy_, w, pidAtom_, 0, 1, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 32 && count == 1) {
+                pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+            }
+            XFree(data);
+        }
+        return pid;
+    }
+
+    Display* dpy_ = nullptr;
+    Atom pidAtom_ = 0;
+    std::vector<Window> created_;
+};
+
+// Counters of a process summed over its threads: CPU time in nanoseconds (the scheduler's
+// own account, exact), CPU time from utime and stime (in clock ticks), context switches.
+struct Usage {
+    double cpuNs = 0;
+    double tickSeconds = 0;
+    double switches = 0;
+};
+
+double StatusField(const std::string& status, const std::string& name) {
+    const std::size_t at = status.find(name + ":");
+    return at == std::string::npos ? 0 : std::atof(status.c_str() + at + name.size() + 1);
+}
+
+Usage UsageOf(pid_t pid) {
+    Usage u;
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(proc / "task", error)) {
+        std::istringstream schedstat(ReadAll(task.path() / "schedstat"));
+        double runNs = 0;
+        schedstat >> runNs;
+        u.cpuNs += runNs;
+        const std::string status = ReadAll(task.path() / "status");
+        u.switches += StatusField(status, "voluntary_ctxt_switches") +
+                      StatusField(status, "nonvoluntary_ctxt_switches");
+    }
+    // utime and stime are fields 14 and 15, after the command name in parentheses.
+    const std::string stat = ReadAll(proc / "stat");
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) {
+            utime = std::atof(field.c_str());
+        } else if (i == 15) {
+            stime = std::atof(field.c_str());
+        }
+    }
+    u.tickSeconds = (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return u;
+}
+
+// The peak resident size, and the anonymous (the process's own, not file-backed) part of the
+// resident size now, in KiB.
+double PeakResidentKiB(pid_t pid) {
+    return StatusField(ReadAll("/proc/" + std::to_string(pid) + "/status"), "VmHWM");
+}
+double AnonymousResidentKiB(pid_t pid) {
+    return StatusField(ReadAll("/proc/" + std::to_string(pid) + "/status"), "RssAnon");
+}
+
+struct Contender {
+    const char* name;
+    std::string binary;
+    bool update = false;  // the maker's server lists a newer version for this start
+};
+
+struct Env {
+    fs::path base;
+    MakerServer* server = nullptr;
+    MapWatch* watch = nullptr;
+};
+
+void ServeUpdateList(const Env& env, bool update) {
+    env.server->Serve("/_updates.dat", UpdateListAt(update ? 10300 : 10200));
+}
+
+// Starts one contender and waits for its window; the milliseconds it took, or a negative
+// value when no window came.
+double StartAndWait(const Env& env, const Contender& c, const Account& account, pid_t& pid) {
+    ServeUpdateList(env, c.update);
+    env.watch->Reset();
+    Clock::time_point started;
+    pid = account.Start(c.binary, started);
+    const std::optional<Clock::time_point> mapped = env.watch->WaitViewable(pid, 20000);
+    return mapped ? Milliseconds(*mapped - started) : -1;
+}
+
+void StartupFigures(const Env& env, const Contender& program, const Contender& reference,
+                    int runs) {
+    std::vector<double> times[2];
+    const Contender* contenders[2] = {&program, &reference};
+    std::printf("start-up, process spawned to emblem-sized window viewable (ms):\n");
+    // One start of each first, not counted: the page cache holds both afterwards.
+    for (int run = -1; run < runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            const int who = (run + k) % 2 == 0 ? 0 : 1;  // alternate who goes first
+            Account account(env.base);
+            pid_t pid = -1;
+            const double ms = StartAndWait(env, *contenders[who], account, pid);
+            StopProgram(pid);
+            if (ms < 0) {
+                std::printf("  %s: no window within 20 s\n", contenders[who]->name);
+            } else if (run >= 0) {
+                times[who].push_back(ms);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        if (run >= 0 && times[0].size() == static_cast<std::size_t>(run + 1) &&
+            times[1].size() == static_cast<std::size_t>(run + 1)) {
+            std::printf("  run %2d: %-12s %7.1f   %-12s %7.1f\n", run + 1, program.name,
+                        times[0].back(), reference.name, times[1].back());
+        }
+    }
+    const double p = Median(times[0]), r = Median(times[1]);
+    std::printf("  median: %s %.1f ms, %s %.1f ms, ratio %.2f (goal: at most 1.3)\n\n",
+                program.name, p, reference.name, r, r > 0 ? p / r : 0);
+}
+
+void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int seconds,
+                 int rounds) {
+    const std::size_t n = contenders.size();
+    std::vector<std::vector<double>> cpu(n), ticks(n), wakes(n), peak(n), anonymous(n);
+    std::printf("idle for %d s, closed, all side by side (%%: of one core; wake-ups per s):\n",
+                seconds);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<Account>> accounts;
+        std::vector<pid_t> pids(n, -1);
+        bool started = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            accounts.push_back(std::make_unique<Account>(env.base));
+            if (StartAndWait(env, contenders[i], *accounts[i], pids[i]) < 0) {
+                started = false;
+            }
+        }
+        // The greeting played to its end, the first paints done.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::vector<Usage> before(n), after(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            before[i] = UsageOf(pids[i]);
+        }
+        const Clock::time_point from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
+        for (std::size_t i = 0; i < n; ++i) {
+            after[i] = UsageOf(pids[i]);
+            peak[i].push_back(PeakResidentKiB(pids[i]) / 1024);
+            anonymous[i].push_back(AnonymousResidentKiB(pids[i]) / 1024);
+        }
+        std::printf("  round %d%s:", round + 1, started ? "" : " (a window did not come)");
+        for (std::size_t i = 0; i < n; ++i) {
+            cpu[i].push_back((after[i].cpuNs - before[i].cpuNs) / 1e9 / elapsed * 100);
+            ticks[i].push_back((after[i].tickSeconds - before[i].tickSeconds) / elapsed * 100);
+            wakes[i].push_back((after[i].switches - before[i].switches) / elapsed);
+            std::printf("  %s %.3f%% %.0f/s", contenders[i].name, cpu[i].back(), wakes[i].back());
+            StopProgram(pids[i]);
+        }
+        std::printf("\n");
+    }
+    std::printf("  median over %d rounds:\n", rounds);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::printf(
+            "    %-20s CPU %.3f%% of one core (utime+stime %.3f%%), %.1f wake-ups/s, "
+            "peak resident %.1f MiB (anonymous %.1f MiB)\n",
+            contenders[i].name, Median(cpu[i]), Median(ticks[i]), Median(wakes[i]), Median(peak[i]),
+            Median(anonymous[i]));
+    }
+    const double reference = Median(peak[n - 1]);
+    std::printf(
+        "  goals: idle without update under 0.2%% (%.3f%%); peak resident within 1.2 times"
+        " the reference (%.2f)\n",
+        Median(cpu[0]), reference > 0 ? Median(peak[0]) / reference : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    signal(SIGPIPE, SIG_IGN);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    std::string base = (fs::temp_directory_path() / "vm-desktop-bench-XXXXXX").string();
+    if (mkdtemp(base.data()) == nullptr) {
+        return 1;
+    }
+    fs::create_directories(fs::path(base) / "pulse");
+    fs::permissions(fs::path(base) / "pulse", fs::perms::owner_all, fs::perm_options::replace);
+    int result = 1;
+    {
+        XSession session;
+        MakerServer server;
+        PulseSession pulse;
+        if (!session.Start()) {
+            std::fprintf(stderr, "Xvfb and openbox are needed\n");
+        } else if (!server.Start()) {
+            std::fprintf(stderr, "the maker's test server did not start\n");
+        } else if (!pulse.Start((fs::path(base) / "pulse").string())) {
+            std::fprintf(stderr, "the PulseAudio daemon did not start\n");
+        } else {
+            server.Serve("/_menu-run", "counted\n");
+            MapWatch watch;
+            const Env env{base, &server, &watch};
+            const char* chosen = std::getenv("VM_BENCH_PROGRAM");
+            const std::string binary = chosen != nullptr ? chosen : VM_MENU_BINARY;
+            const Contender program{"program", binary};
+            const Contender blinking{"program+update", binary, true};
+            const Contender reference{"minimal", VM_MINIMAL_WINDOW};
+            if (watch.Ready()) {
+                if (runs > 0) {
+                    StartupFigures(env, program, reference, runs);
+                }
+                if (seconds > 0 && rounds > 0) {
+                    IdleFigures(env, {program, blinking, reference}, seconds, rounds);
+                }
+                result = 0;
+            }
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
+    return result;
+}
