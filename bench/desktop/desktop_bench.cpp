@@ -306,33 +306,40 @@ double StartAndWait(const Env& env, const Contender& c, const Account& account, 
 
 void StartupFigures(const Env& env, const Contender& program, const Contender& reference,
                     int runs) {
-    std::vector<double> times[2];
+    // Wall time to the window, and the CPU time the process had used by then.
+    std::vector<double> times[2], cpu[2];
     const Contender* contenders[2] = {&program, &reference};
-    std::printf("start-up, process spawned to emblem-sized window viewable (ms):\n");
+    std::printf("start-up, process spawned to emblem-sized window viewable (ms; CPU ms):\n");
     // One start of each first, not counted: the page cache holds both afterwards.
     for (int run = -1; run < runs; ++run) {
+        bool both = true;
         for (int k = 0; k < 2; ++k) {
             const int who = (run + k) % 2 == 0 ? 0 : 1;  // alternate who goes first
             Account account(env.base);
             pid_t pid = -1;
             const double ms = StartAndWait(env, *contenders[who], account, pid);
+            const double cpuMs = UsageOf(pid).cpuNs / 1e6;
             StopProgram(pid);
             if (ms < 0) {
                 std::printf("  %s: no window within 20 s\n", contenders[who]->name);
+                both = false;
             } else if (run >= 0) {
                 times[who].push_back(ms);
+                cpu[who].push_back(cpuMs);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
-        if (run >= 0 && times[0].size() == static_cast<std::size_t>(run + 1) &&
-            times[1].size() == static_cast<std::size_t>(run + 1)) {
-            std::printf("  run %2d: %-12s %7.1f   %-12s %7.1f\n", run + 1, program.name,
-                        times[0].back(), reference.name, times[1].back());
+        if (run >= 0 && both) {
+            std::printf("  run %2d: %-8s %7.1f; %6.1f   %-8s %7.1f; %6.1f\n", run + 1, program.name,
+                        times[0].back(), cpu[0].back(), reference.name, times[1].back(),
+                        cpu[1].back());
         }
     }
     const double p = Median(times[0]), r = Median(times[1]);
-    std::printf("  median: %s %.1f ms, %s %.1f ms, ratio %.2f (goal: at most 1.3)\n\n",
-                program.name, p, reference.name, r, r > 0 ? p / r : 0);
+    std::printf(
+        "  median: %s %.1f ms (CPU %.1f ms), %s %.1f ms (CPU %.1f ms), ratio %.2f "
+        "(goal: at most 1.3)\n\n",
+        program.name, p, Median(cpu[0]), reference.name, r, Median(cpu[1]), r > 0 ? p / r : 0);
 }
 
 void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int seconds,
