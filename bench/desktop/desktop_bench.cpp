@@ -18,10 +18,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -43,6 +45,35 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kEmblemWidth = 68, kEmblemHeight = 75;
+
+// Set by Ctrl-C or a termination request: the benchmark stops early and still ends the X
+// server, the sound server, the maker's server and every program it started.
+volatile std::sig_atomic_t interrupted = 0;
+
+void Interrupt(int) {
+    interrupted = 1;
+}
+
+// What must not outlive the benchmark even when the X server ends first (Ctrl-C reaches the
+// whole process group) and Xlib would end the process: the daemonized sound server, the
+// maker's server and the temporary folders.
+std::function<void()> lastCleanup;
+
+int XServerGone(Display*) {
+    if (lastCleanup) {
+        lastCleanup();
+    }
+    std::_Exit(1);
+}
+
+// Sleeps, unless interrupted.
+void Pause(std::chrono::milliseconds ms) {
+    const auto end = Clock::now() + ms;
+    while (!interrupted && Clock::now() < end) {
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(end - Clock::now(), std::chrono::milliseconds(50)));
+    }
+}
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -140,7 +171,7 @@ class MapWatch {
 
     std::optional<Clock::time_point> WaitViewable(pid_t pid, int ms) {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
+        while (!interrupted && Clock::now() < end) {
             if (XPending(dpy_) == 0) {
                 pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
                 poll(&fd, 1, 50);
@@ -311,7 +342,7 @@ void StartupFigures(const Env& env, const Contender& program, const Contender& r
     const Contender* contenders[2] = {&program, &reference};
     std::printf("start-up, process spawned to emblem-sized window viewable (ms; CPU ms):\n");
     // One start of each first, not counted: the page cache holds both afterwards.
-    for (int run = -1; run < runs; ++run) {
+    for (int run = -1; run < runs && !interrupted; ++run) {
         bool both = true;
         for (int k = 0; k < 2; ++k) {
             const int who = (run + k) % 2 == 0 ? 0 : 1;  // alternate who goes first
@@ -327,7 +358,7 @@ void StartupFigures(const Env& env, const Contender& program, const Contender& r
                 times[who].push_back(ms);
                 cpu[who].push_back(cpuMs);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Pause(std::chrono::milliseconds(300));
         }
         if (run >= 0 && both) {
             std::printf("  run %2d: %-8s %7.1f; %6.1f   %-8s %7.1f; %6.1f\n", run + 1, program.name,
@@ -348,7 +379,7 @@ void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int s
     std::vector<std::vector<double>> cpu(n), ticks(n), wakes(n), peak(n), anonymous(n);
     std::printf("idle for %d s, closed, all side by side (%%: of one core; wake-ups per s):\n",
                 seconds);
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !interrupted; ++round) {
         std::vector<std::unique_ptr<Account>> accounts;
         std::vector<pid_t> pids(n, -1);
         bool started = true;
@@ -359,13 +390,13 @@ void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int s
             }
         }
         // The greeting played to its end, the first paints done.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Pause(std::chrono::seconds(3));
         std::vector<Usage> before(n), after(n);
         for (std::size_t i = 0; i < n; ++i) {
             before[i] = UsageOf(pids[i]);
         }
         const Clock::time_point from = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        Pause(std::chrono::seconds(seconds));
         const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
         for (std::size_t i = 0; i < n; ++i) {
             after[i] = UsageOf(pids[i]);
@@ -404,6 +435,8 @@ int main(int argc, char** argv) {
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGINT, Interrupt);
+    signal(SIGTERM, Interrupt);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::string base = (fs::temp_directory_path() / "vm-desktop-bench-XXXXXX").string();
@@ -414,9 +447,18 @@ int main(int argc, char** argv) {
     fs::permissions(fs::path(base) / "pulse", fs::perms::owner_all, fs::perm_options::replace);
     int result = 1;
     {
-        XSession session;
+        // Declared before the X session, so that they outlive its connections, whose loss
+        // may still call lastCleanup.
         MakerServer server;
         PulseSession pulse;
+        lastCleanup = [&] {
+            pulse.Stop();
+            server.Stop();
+            std::error_code ignored;
+            fs::remove_all(base, ignored);
+        };
+        XSetIOErrorHandler(XServerGone);
+        XSession session;
         if (!session.Start()) {
             std::fprintf(stderr, "Xvfb and openbox are needed\n");
         } else if (!server.Start()) {
@@ -439,9 +481,11 @@ int main(int argc, char** argv) {
                 if (seconds > 0 && rounds > 0) {
                     IdleFigures(env, {program, blinking, reference}, seconds, rounds);
                 }
-                result = 0;
+                result = interrupted ? 1 : 0;
             }
         }
+        session.Stop();
+        lastCleanup = nullptr;
     }
     std::error_code ignored;
     fs::remove_all(base, ignored);
