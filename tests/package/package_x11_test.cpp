@@ -22,10 +22,6 @@
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
 
-// Xlib last: its macros clash with other headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -127,23 +123,6 @@ class PackageX11Test : public TempTreeTest {
             }
         }
         return {};
-    }
-
-    // The screen's pixels of a rectangle, row by row.
-    static std::vector<unsigned long> Pixels(platform::Point at, int width, int height) {
-        std::vector<unsigned long> out;
-        XImage* image = XGetImage(session.Dpy(), DefaultRootWindow(session.Dpy()), at.x, at.y,
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            for (int j = 0; j < height; ++j) {
-                for (int i = 0; i < width; ++i) {
-                    out.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
-                }
-            }
-            XDestroyImage(image);
-        }
-        return out;
     }
 
     static inline fs::path prefix_;
@@ -272,9 +251,10 @@ TEST_F(PackageX11Test, StartedByItsLauncherItFindsItsLanguagesAndSoundsAndStarts
     ASSERT_TRUE(menu_.Open(panel)) << "the emblem did not open";
     Sleep(300);
     const platform::Point caption{panel.x + 5, panel.y + 150};
-    const std::vector<unsigned long> english = Pixels(caption, 175, 32);
+    const std::vector<unsigned long> english = session.ScreenPixels(caption.x, caption.y, 175, 32);
     ASSERT_TRUE(MenuOnX::ClickAt({panel.x + 30, panel.y + 368 + 5}));
-    EXPECT_TRUE(Eventually([&] { return Pixels(caption, 175, 32) != english; }, 3000))
+    EXPECT_TRUE(Eventually(
+        [&] { return session.ScreenPixels(caption.x, caption.y, 175, 32) != english; }, 3000))
         << "the contact caption kept its text";
     ASSERT_TRUE(MenuOnX::ClickAt({panel.x + 183 + 16, panel.y + 10 + 16}));
     int status = -1;

@@ -24,10 +24,6 @@
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
 
-// Xlib last: its macros clash with other headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -190,30 +186,8 @@ class StartupX11Test : public TempTreeTest {
     }
     // The screen's pixel, as 0xRRGGBB.
     static unsigned long Pixel(int x, int y) {
-        XImage* image = XGetImage(session.Dpy(), DefaultRootWindow(session.Dpy()), x, y, 1, 1,
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return 0xFFFFFFFF;
-        }
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
-    }
-    // The screen's pixels of a rectangle, row by row.
-    static std::vector<unsigned long> Pixels(int x, int y, int width, int height) {
-        std::vector<unsigned long> out;
-        XImage* image = XGetImage(session.Dpy(), DefaultRootWindow(session.Dpy()), x, y,
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            for (int j = 0; j < height; ++j) {
-                for (int i = 0; i < width; ++i) {
-                    out.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
-                }
-            }
-            XDestroyImage(image);
-        }
-        return out;
+        const std::vector<unsigned long> pixel = session.ScreenPixels(x, y, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFF : pixel[0];
     }
     static std::vector<std::string> WaitForGets(std::size_t count) {
         for (int i = 0; i < 200 && GetPaths(*server).size() < count; ++i) {
@@ -403,8 +377,10 @@ TEST_F(StartupX11Test, ALanguageChosenInTheListChangesTheTextsAtOnce) {
     // A screenshot of the two printed captions: the contact button's at (5, 150), 175 by 32,
     // and the text banner's at (2, 302), 275 by 50.
     auto captions = [&panel]() {
-        std::vector<unsigned long> pixels = Pixels(panel.x + 5, panel.y + 150, 175, 32);
-        const std::vector<unsigned long> banner = Pixels(panel.x + 2, panel.y + 302, 275, 50);
+        std::vector<unsigned long> pixels =
+            session.ScreenPixels(panel.x + 5, panel.y + 150, 175, 32);
+        const std::vector<unsigned long> banner =
+            session.ScreenPixels(panel.x + 2, panel.y + 302, 275, 50);
         return std::make_pair(pixels, banner);
     };
     const auto english = captions();

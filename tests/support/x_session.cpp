@@ -13,6 +13,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -174,6 +175,24 @@ platform::Point XSession::PointerPlace() const {
         XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &wx, &wy, &mask);
     }
     return {x, y};
+}
+
+std::vector<unsigned long> XSession::ScreenPixels(int x, int y, int width, int height) const {
+    std::vector<unsigned long> out;
+    if (dpy_ == nullptr) {
+        return out;
+    }
+    XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                out.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
+            }
+        }
+        XDestroyImage(image);
+    }
+    return out;
 }
 
 bool XSession::HasState(unsigned long window, const char* state) const {

@@ -42,6 +42,8 @@ class XSession {
     bool Viewable(unsigned long window) const;
     platform::Point Origin(unsigned long window) const;
     platform::Point PointerPlace() const;
+    // The screen's pixels of a rectangle as 0xRRGGBB, row by row; empty when it cannot be read.
+    std::vector<unsigned long> ScreenPixels(int x, int y, int width, int height) const;
     // The window manager has given the window the state (an _NET_WM_STATE atom's name).
     bool HasState(unsigned long window, const char* state) const;
 
