@@ -130,15 +130,16 @@ std::string AddHttpPrefix(const std::string& text) {
 }
 
 std::string GroupThousands(std::int64_t number) {
-    std::string digits = std::to_string(number);
+    // Groups of three from the right, the first group taking what is left over. Built from
+    // the left: prepending a group at a time draws a false -Wrestrict warning from GCC 12.
+    const std::string digits = std::to_string(number);
     std::string result;
-    while (!digits.empty()) {
-        const std::size_t take = digits.size() < 3 ? digits.size() : 3;
-        result = digits.substr(digits.size() - take) + " " + result;
-        digits.resize(digits.size() - take);
-    }
-    if (!result.empty()) {
-        result.pop_back();
+    std::size_t length = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    for (std::size_t at = 0; at < digits.size(); at += length, length = 3) {
+        if (!result.empty()) {
+            result += ' ';
+        }
+        result.append(digits, at, length);
     }
     return result;
 }
