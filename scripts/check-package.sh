@@ -19,7 +19,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # Only the program and the test are built; the package's install must not build everything.
-# -O2 as Debian builds its packages (GCC 12 at -O3 gives false -Wrestrict warnings).
+# -O2 as Debian builds its packages.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVM_WERROR=ON -DVM_BUILD_BENCH=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
