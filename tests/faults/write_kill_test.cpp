@@ -167,13 +167,33 @@ TEST_F(KilledWriterTest, KilledAtRandomMomentsWhileWritingOverAndOver) {
         int kills = 0, changed = 0;
         std::string before = ReadFile(w.file);
         for (int round = 0; round < kRounds; ++round) {
+            // The delay counts from the child's first completed write: starting a child and
+            // its first write can take far longer than the writes after it (a sanitizer
+            // build's fork, pages copied on first touch), and the kills would then never get
+            // past that first write. It writes the text the file does not hold, then keeps
+            // alternating.
+            const int first = before == w.text[0] ? 1 : 0;
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
             const pid_t writer = fork();
             if (writer == 0) {
-                for (int n = 0;; ++n) {
+                close(ready[0]);
+                w.write(first);
+                const char go = 1;
+                if (write(ready[1], &go, 1) != 1) {
+                    _exit(1);
+                }
+                for (int n = first + 1;; ++n) {
                     w.write(n);
                 }
             }
             ASSERT_GT(writer, 0);
+            close(ready[1]);
+            char go = 0;
+            const bool started = read(ready[0], &go, 1) == 1;
+            close(ready[0]);
+            ASSERT_TRUE(started);
+            before = w.text[first];
             std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             kill(writer, SIGKILL);
             int status = 0;
@@ -186,7 +206,8 @@ TEST_F(KilledWriterTest, KilledAtRandomMomentsWhileWritingOverAndOver) {
             before = now;
         }
         EXPECT_EQ(kills, kRounds);
-        // Some writes were completed between the kills, so they did not all fall at one point.
+        // In some rounds further writes were completed before the kill, so the kills did not
+        // all fall at one point.
         EXPECT_GT(changed, 0);
     }
     // What the calls read back is what they wrote.
