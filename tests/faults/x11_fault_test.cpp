@@ -84,9 +84,7 @@ class FaultX11Test : public TempTreeTest {
         server->SetBehaviour("");
         server->ClearRequests();
         server->Serve("/_updates.dat", UpdateListAt(10200));
-        // A sanitizer build of the program reports libdbus's kept connection at its end.
-        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
-        SetEnv("LSAN_OPTIONS", "suppressions=" + Native("lsan.supp"));
+        SuppressDbusLeakReports();
         // No sound server unless a test starts one: every sound is an immediate silence.
         SetEnv("PULSE_SERVER", "unix:" + Native("no-pulse"));
     }

@@ -39,9 +39,7 @@ class X11LaunchTest : public TempTreeTest {
     }
     void SetUp() override {
         TempTreeTest::SetUp();
-        // A sanitizer build of the program reports libdbus's kept connection at its end.
-        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
-        setenv("LSAN_OPTIONS", ("suppressions=" + Native("lsan.supp")).c_str(), 1);
+        SuppressDbusLeakReports();
         // No sound server: every sound is an immediate silence.
         setenv("PULSE_SERVER", ("unix:" + Native("no-pulse")).c_str(), 1);
         // The desktop's associations are the tree's own: a stand-in installer opens setups.
@@ -69,7 +67,6 @@ class X11LaunchTest : public TempTreeTest {
     }
     void TearDown() override {
         menu_.Stop();
-        unsetenv("LSAN_OPTIONS");
         unsetenv("PULSE_SERVER");
         unsetenv("XDG_CONFIG_DIRS");
         unsetenv("XDG_DATA_DIRS");

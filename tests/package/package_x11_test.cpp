@@ -99,9 +99,7 @@ class PackageX11Test : public TempTreeTest {
     }
     void SetUp() override {
         TempTreeTest::SetUp();
-        // A sanitizer build of the program reports libdbus's kept connection at its end.
-        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
-        SetEnv("LSAN_OPTIONS", "suppressions=" + Native("lsan.supp"));
+        SuppressDbusLeakReports();
     }
     void TearDown() override {
         menu_.Stop();

@@ -90,9 +90,7 @@ class PublishedUpdateTest : public TempTreeTest {
         proxy_->SetBehaviour("CONNECT forward-" + std::to_string(site_.Port()));
         proxy_->ClearRequests();
         SetEnv("SSL_CERT_FILE", site_.CaFile());
-        // A sanitizer build of the program reports libdbus's kept connection at its end.
-        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
-        SetEnv("LSAN_OPTIONS", "suppressions=" + Native("lsan.supp"));
+        SuppressDbusLeakReports();
         SetEnv("PULSE_SERVER", "unix:" + Native("no-pulse"));
         // The desktop opens a downloaded setup (a document: it is not executable) with the
         // program registered for its type: here the shell, so the setup itself runs.

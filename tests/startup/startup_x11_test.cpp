@@ -99,10 +99,7 @@ class StartupX11Test : public TempTreeTest {
         server->ClearRequests();
         // No update listed unless a test serves one.
         server->Serve("/_updates.dat", UpdateListAt(10200));
-        // Qt's xcb platform opens a D-Bus connection that libdbus keeps until the process
-        // ends: not a leak of the program's, under the leak checker of a sanitizer build.
-        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
-        setenv("LSAN_OPTIONS", ("suppressions=" + Native("lsan.supp")).c_str(), 1);
+        SuppressDbusLeakReports();
         // Quiet: the sound server is not what these tests are about.
         setenv("PULSE_SERVER", ("unix:" + Native("run/no-sound-server")).c_str(), 1);
     }
@@ -111,7 +108,6 @@ class StartupX11Test : public TempTreeTest {
             StopProgram(pid);
         }
         unsetenv("PULSE_SERVER");
-        unsetenv("LSAN_OPTIONS");
         TempTreeTest::TearDown();
     }
 

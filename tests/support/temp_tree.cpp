@@ -85,6 +85,11 @@ void TempTreeTest::UnsetEnv(const char* name) {
     unsetenv(name);
 }
 
+void TempTreeTest::SuppressDbusLeakReports() {
+    WriteFile("lsan.supp", "leak:libdbus-1.so\n");
+    SetEnv("LSAN_OPTIONS", "suppressions=" + Native("lsan.supp"));
+}
+
 std::string TempTreeTest::Native(const std::string& relative) const {
     return relative.empty() ? root_ : (fs::path(root_) / relative).string();
 }

@@ -29,6 +29,10 @@ class TempTreeTest : public ::testing::Test {
     // was before the test first touched it.
     void SetEnv(const char* name, const std::string& value);
     void UnsetEnv(const char* name);
+    // For the real program started by this test: Qt's xcb platform opens a D-Bus connection
+    // that libdbus keeps until the process ends, which a sanitizer build's leak checker would
+    // report at the program's end; not a leak of ours.
+    void SuppressDbusLeakReports();
 
   private:
     void Remember(const char* name);

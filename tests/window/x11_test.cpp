@@ -225,15 +225,12 @@ class X11ProgramTest : public TempTreeTest {
     static void TearDownTestSuite() { session.Stop(); }
     void SetUp() override {
         TempTreeTest::SetUp();
-        // A sanitizer build of the program reports libdbus's kept connection at its end.
-        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
-        setenv("LSAN_OPTIONS", ("suppressions=" + Native("lsan.supp")).c_str(), 1);
+        SuppressDbusLeakReports();
     }
     void TearDown() override {
         for (pid_t& pid : started_) {
             StopProgram(pid);
         }
-        unsetenv("LSAN_OPTIONS");
         TempTreeTest::TearDown();
     }
 
