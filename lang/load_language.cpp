@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/program_values.h"
 #include "app/settings.h"
@@ -33,6 +35,19 @@ bool IsLanguageName(const std::string& name) {
     return true;
 }
 
+// The names of the files of LanguagesFolder whose extension is LNG in any case: files copied
+// from Windows often keep "X.LNG", and Linux names are not matched without regard to case.
+std::vector<std::string> LanguageFiles() {
+    std::vector<std::string> files;
+    for (std::string& file : platform::ListFolder(LanguagesFolder + "\\*.*")) {
+        const std::size_t dot = file.rfind('.');
+        if (dot != std::string::npos && UpperCase(file.substr(dot)) == ".LNG") {
+            files.push_back(std::move(file));
+        }
+    }
+    return files;
+}
+
 // Tests the file of the language with FileExists, which leaves its path in LastTestedPath:
 // "name.lng", or else a file of that name whose extension is LNG in another case, as files
 // copied from Windows often are.
@@ -43,7 +58,7 @@ bool LanguageFileExists(const std::string& name) {
     if (FileExists(LanguagesFolder + "\\" + name + ".lng")) {
         return true;
     }
-    for (const std::string& file : platform::ListFolder(LanguagesFolder + "\\*.lng")) {
+    for (const std::string& file : LanguageFiles()) {
         if (PathPart(PathNoExtension, file) == name && FileExists(LanguagesFolder + "\\" + file)) {
             return true;
         }
@@ -120,7 +135,7 @@ void LoadLanguage() {
 
 void ListLanguages(TextList& list, const std::string& prefix) {
     list.Clear();
-    for (const std::string& file : platform::ListFolder(LanguagesFolder + "\\*.lng")) {
+    for (const std::string& file : LanguageFiles()) {
         const std::string name = PathPart(PathNoExtension, file);
         if (IsLanguageName(name)) {
             list.Add(prefix + name);

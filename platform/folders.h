@@ -28,8 +28,7 @@ bool CreateFolder(const std::string& path);
 bool FolderIsTrusted(const std::string& path);
 
 // Names (without folder) of the regular files matching a pattern such as "C:\dir\*.lng";
-// '*' and '?' match within the last component only, and letters match without regard to
-// ASCII case, as on Windows ("*.lng" finds "X.LNG"). Order is the host's.
+// '*' and '?' match within the last component only. Order is the host's.
 std::vector<std::string> ListFolder(const std::string& pattern);
 
 // Deletes every regular file that matches the pattern; failures are passed over.

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "platform/linux/registry_utf16.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
 
@@ -25,8 +24,7 @@ DWORD CopyOut(const std::string& text, char* buffer, DWORD bufferLength) {
     return static_cast<DWORD>(text.size());
 }
 
-// '*' any run of characters, '?' exactly one, letters in either case; "*.*" as on Windows
-// matches every name.
+// '*' any run of characters, '?' exactly one; "*.*" as on Windows matches every name.
 bool MatchesMask(const char* mask, const char* name) {
     if (std::strcmp(mask, "*.*") == 0) {
         return true;
@@ -37,7 +35,7 @@ bool MatchesMask(const char* mask, const char* name) {
         if (*mask == '*') {
             starMask = mask++;
             starName = name;
-        } else if (*mask == '?' || linux_detail::NamesEqual({mask, 1}, {name, 1})) {
+        } else if (*mask == '?' || *mask == *name) {
             ++mask;
             ++name;
         } else if (starMask != nullptr) {
