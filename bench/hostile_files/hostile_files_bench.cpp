@@ -2,9 +2,9 @@
 // same size: program detection (22 registry reads) over an HKLM hive, and loading a language
 // plus the texts the window asks for at start-up.
 //   hostile_files_bench [runs] [hostile hive MiB]
-// Every case runs in a child process of its own, so that its peak resident size (from wait4)
-// is its own; a child doing nothing gives the base that is subtracted. Prints the median wall
-// time and the largest peak of each case.
+// Every case runs in a child process of its own, so that its peak resident size and its CPU
+// time (from wait4) are its own; a child doing nothing gives the base that is subtracted from
+// the peak. Prints the median wall time and CPU time and the largest peak of each case.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +44,7 @@ void Write(const fs::path& p, const std::string& text) {
 
 struct Sample {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the whole child
     long peakKiB = 0;
     bool ok = false;
 };
@@ -72,6 +73,8 @@ Sample InChild(const std::function<void()>& work) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     s.peakKiB = usage.ru_maxrss;
+    s.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     s.ok = got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return s;
 }
@@ -255,25 +258,29 @@ int main(int argc, char** argv) {
     }
     std::printf("load average before: %.2f %.2f %.2f; %d runs a case\n", load1, load5, load15,
                 runs);
-    std::printf("%-28s %12s %12s %14s %s\n", "case", "file bytes", "median ms", "peak - base", "");
+    std::printf("%-28s %12s %12s %12s %14s %s\n", "case", "file bytes", "median ms", "CPU ms",
+                "peak - base", "");
     long base = 0;
     for (const Case& c : cases) {
         std::vector<double> times;
+        std::vector<double> cpu;
         long peak = 0;
         bool ok = true;
         for (int r = 0; r < runs; ++r) {
             const Sample s = InChild(c.work);
             ok = ok && s.ok;
             times.push_back(s.seconds);
+            cpu.push_back(s.cpuSeconds);
             peak = std::max(peak, s.peakKiB);
         }
         std::sort(times.begin(), times.end());
+        std::sort(cpu.begin(), cpu.end());
         if (base == 0) {
             base = peak;
         }
-        std::printf("%-28s %12ju %12.2f %10.1f MiB %s\n", c.name, c.fileBytes,
-                    times[times.size() / 2] * 1e3, static_cast<double>(peak - base) / 1024.0,
-                    ok ? "" : "(child failed)");
+        std::printf("%-28s %12ju %12.2f %12.2f %10.1f MiB %s\n", c.name, c.fileBytes,
+                    times[times.size() / 2] * 1e3, cpu[cpu.size() / 2] * 1e3,
+                    static_cast<double>(peak - base) / 1024.0, ok ? "" : "(child failed)");
         std::fflush(stdout);
     }
     fs::remove_all(root);

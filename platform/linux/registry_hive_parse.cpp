@@ -1,5 +1,7 @@
 #include "platform/linux/registry_hive_parse.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -182,10 +184,68 @@ class LineReader {
     std::size_t pos_ = 0;
 };
 
+// The distinct keys a file names, told apart by a hash of their folded path: a pass that
+// only counts them finds a file of too many keys before a single key is made, at a tenth of
+// the memory. Two keys that share a hash count once, which can only let a file on to the
+// parse proper, whose own budget still holds.
+class KeyCounter {
+  public:
+    // The hash of the key named `name` below the key of hash `parent` (0 for the root);
+    // `added` tells whether it was not counted yet.
+    std::uint64_t Add(std::uint64_t parent, std::string_view name, bool& added) {
+        std::uint64_t h = parent ^ 0xcbf29ce484222325u;
+        for (const char c : name) {
+            h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3u;
+        }
+        // A full mix, so that the slots of similar paths spread.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdu;
+        h ^= h >> 33;
+        h = h == 0 ? 1 : h;  // 0 marks a free slot
+        if ((count_ + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == h) {
+                added = false;
+                return h;
+            }
+            if (slots_[i] == 0) {
+                slots_[i] = h;
+                ++count_;
+                added = true;
+                return h;
+            }
+        }
+    }
+
+  private:
+    void Grow() {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t h : old) {
+            if (h != 0) {
+                std::size_t i = h & mask;
+                while (slots_[i] != 0) {
+                    i = (i + 1) & mask;
+                }
+                slots_[i] = h;
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+};
+
 class Parser {
   public:
-    Parser(LineReader& lines, std::size_t budget, std::string_view rootName, HiveKey& root)
-        : lines_(lines), budget_(budget), rootName_(rootName), root_(root) {}
+    // With a counter, the parse only counts the keys, into it: nothing is kept.
+    Parser(LineReader& lines, std::size_t budget, std::string_view rootName, HiveKey& root,
+           KeyCounter* counter = nullptr)
+        : lines_(lines), budget_(budget), rootName_(rootName), root_(root), counter_(counter) {}
 
     HiveFileKind Run() {
         std::string line;
@@ -249,6 +309,17 @@ class Parser {
         if (levels.size() > kMaxKeyDepth) {
             return nullptr;
         }
+        if (counter_ != nullptr) {
+            std::uint64_t hash = 0;
+            for (const std::string_view level : levels) {
+                bool added = false;
+                hash = counter_->Add(hash, level, added);
+                if (added) {
+                    used_ += HiveKey::kKeyFootprint + level.size();
+                }
+            }
+            return &root_;  // a section to pass the values of, as the parse proper does
+        }
         HiveKey* key = &root_;
         for (const std::string_view level : levels) {
             bool added = false;
@@ -274,6 +345,13 @@ class Parser {
             return;
         }
         rest = TrimLeft(rest.substr(1));
+        if (counter_ != nullptr) {
+            // Only the lines that hex data goes on over matter here.
+            if (StartsWithNoCase(rest, "hex")) {
+                ParseHex(rest.substr(3), value);
+            }
+            return;
+        }
         if (!rest.empty() && rest.front() == '"') {
             std::size_t p = 0;
             std::string text;
@@ -353,6 +431,7 @@ class Parser {
     std::size_t used_ = 0;
     std::string_view rootName_;
     HiveKey& root_;
+    KeyCounter* counter_;
     HiveKey* current_ = nullptr;
     bool unicode_ = true;
 };
@@ -588,8 +667,18 @@ HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKe
     } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
-    LineReader lines(bytes, decode);
-    const HiveFileKind kind = Parser(lines, budget, rootName, root).Run();
+    // A first pass only counts the keys, so that a file of too many is refused before any
+    // is made; what it passes is read by the parse proper, under the same budget.
+    HiveFileKind kind = HiveFileKind::Refused;
+    {
+        KeyCounter counter;
+        LineReader lines(bytes, decode);
+        kind = Parser(lines, budget, rootName, root, &counter).Run();
+    }
+    if (kind == HiveFileKind::Regedit) {
+        LineReader lines(bytes, decode);
+        kind = Parser(lines, budget, rootName, root).Run();
+    }
     if (kind == HiveFileKind::Refused) {
         root = HiveKey(std::string(root.Name()));
     }
