@@ -104,32 +104,47 @@ bool ReadsAsAtMostOne(std::string_view text) {
     return digits.find_first_not_of('0', 1) == std::string::npos && digits[0] == '1';
 }
 
-// The choice groups "@N(first,second)" of placeholder N resolved by its value.
-std::string ResolveChoices(std::string text, char digit, const std::string& value) {
+// The choice groups "@N(first,second)" of placeholder N resolved by its value, in one pass
+// from left to right: each group, from its opening to the first ")" after it, becomes the
+// form its value chooses. A group counts only while a "," and after it a ")" follow its
+// opening somewhere in the text. Identical groups all become the same form, as if each were
+// replaced everywhere at once; what a replacement produced is not looked at again, so a
+// file of many groups costs its length and not its length times its groups.
+std::string ResolveChoices(const std::string& text, char digit, const std::string& value) {
     const std::string opening = std::string("@") + digit + "(";
-    for (;;) {
-        const std::size_t open = text.find(opening);
-        if (open == std::string::npos) {
-            return text;
-        }
-        const std::size_t comma = text.find(',', open + opening.size());
-        if (comma == std::string::npos || text.find(')', comma + 1) == std::string::npos) {
-            return text;
-        }
-        const std::size_t close = text.find(')', open + opening.size());
-        const std::string group = text.substr(open, close - open + 1);
-        const std::string inner = group.substr(opening.size(), group.size() - opening.size() - 1);
-        const std::size_t split = inner.find(',');
-        std::string chosen;
-        if (split == std::string::npos) {
-            // A ")" before any ",": no choice to make; the group shows what it holds. It
-            // still gets shorter, so the loop ends.
-            chosen = inner;
-        } else {
-            chosen = ReadsAsAtMostOne(value) ? inner.substr(0, split) : inner.substr(split + 1);
-        }
-        text = ReplaceAll(group, chosen, text);
+    std::size_t open = text.find(opening);
+    if (open == std::string::npos) {
+        return text;
     }
+    const std::size_t lastClose = text.rfind(')');
+    const bool first = ReadsAsAtMostOne(value);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    std::size_t comma = 0;  // the first "," inside the current group or after it
+    while (open != std::string::npos) {
+        const std::size_t inside = open + opening.size();
+        if (comma < inside) {
+            comma = text.find(',', inside);
+        }
+        if (comma == std::string::npos || lastClose == std::string::npos || lastClose < comma) {
+            break;
+        }
+        const std::size_t close = text.find(')', inside);
+        const std::string_view inner(text.data() + inside, close - inside);
+        const std::size_t split = inner.find(',');
+        out.append(text, from, open - from);
+        if (split == std::string_view::npos) {
+            // A ")" before any ",": no choice to make; the group shows what it holds.
+            out += inner;
+        } else {
+            out += first ? inner.substr(0, split) : inner.substr(split + 1);
+        }
+        from = close + 1;
+        open = text.find(opening, from);
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 std::string MarkerText(std::int16_t id) {
@@ -158,7 +173,7 @@ std::string LangText(std::int16_t id, const std::string& text1, const std::strin
             }
             const char digit = static_cast<char>('1' + n);
             text = ReplaceAll(std::string("%") + digit, value, text);
-            text = ResolveChoices(std::move(text), digit, value);
+            text = ResolveChoices(text, digit, value);
         }
     } else {
         text = MarkerText(id);

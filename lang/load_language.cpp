@@ -1,6 +1,9 @@
 #include "lang/load_language.h"
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/program_values.h"
 #include "app/settings.h"
@@ -18,8 +21,49 @@ std::int32_t MessageCount = 0;
 
 namespace {
 
-std::string LanguageFilePath() {
-    return LanguagesFolder + "\\" + Settings.Language + ".lng";
+// A language is the name of a file in LanguagesFolder and nothing else: a name that leads
+// elsewhere (a separator, "..", a drive) or that no file of Windows can have is none.
+bool IsLanguageName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names of the files of LanguagesFolder whose extension is LNG in any case: files copied
+// from Windows often keep "X.LNG", and Linux names are not matched without regard to case.
+std::vector<std::string> LanguageFiles() {
+    std::vector<std::string> files;
+    for (std::string& file : platform::ListFolder(LanguagesFolder + "\\*.*")) {
+        const std::size_t dot = file.rfind('.');
+        if (dot != std::string::npos && UpperCase(file.substr(dot)) == ".LNG") {
+            files.push_back(std::move(file));
+        }
+    }
+    return files;
+}
+
+// Tests the file of the language with FileExists, which leaves its path in LastTestedPath:
+// "name.lng", or else a file of that name whose extension is LNG in another case, as files
+// copied from Windows often are.
+bool LanguageFileExists(const std::string& name) {
+    if (!IsLanguageName(name)) {
+        return false;
+    }
+    if (FileExists(LanguagesFolder + "\\" + name + ".lng")) {
+        return true;
+    }
+    for (const std::string& file : LanguageFiles()) {
+        if (PathPart(PathNoExtension, file) == name && FileExists(LanguagesFolder + "\\" + file)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int HexValue(char c) {
@@ -29,10 +73,10 @@ int HexValue(char c) {
 }  // namespace
 
 void LoadLanguage() {
-    bool found = FileExists(LanguageFilePath());
+    bool found = LanguageFileExists(Settings.Language);
     if (!found) {
         Settings.Language = "English";
-        found = FileExists(LanguageFilePath());
+        found = LanguageFileExists(Settings.Language);
     }
     if (!found) {
         // No language at all: one empty record, so every number gives its marker text.
@@ -91,8 +135,11 @@ void LoadLanguage() {
 
 void ListLanguages(TextList& list, const std::string& prefix) {
     list.Clear();
-    for (const std::string& name : platform::ListFolder(LanguagesFolder + "\\*.lng")) {
-        list.Add(prefix + PathPart(PathNoExtension, name));
+    for (const std::string& file : LanguageFiles()) {
+        const std::string name = PathPart(PathNoExtension, file);
+        if (IsLanguageName(name)) {
+            list.Add(prefix + name);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/registry_hive_parse.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -149,20 +151,111 @@ bool ParseHexBytes(std::string_view list, std::string& out) {
     return true;
 }
 
+// The lines of a file one at a time, without their line ends: a file of many short lines
+// must not become as many strings at once.
+class LineReader {
+  public:
+    LineReader(std::string_view text, bool decode) : text_(text), decode_(decode) {}
+
+    bool Next(std::string& line) {
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos) {
+            end = text_.size();
+        }
+        std::string_view raw = text_.substr(pos_, end - pos_);
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1);
+        }
+        if (decode_) {
+            line = DecodeTextLine(raw);
+        } else {
+            line.assign(raw);
+        }
+        pos_ = end + 1;
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+    bool decode_;
+    std::size_t pos_ = 0;
+};
+
+// The distinct keys a file names, told apart by a hash of their folded path: a pass that
+// only counts them finds a file of too many keys before a single key is made, at a tenth of
+// the memory. Two keys that share a hash count once, which can only let a file on to the
+// parse proper, whose own budget still holds.
+class KeyCounter {
+  public:
+    // The hash of the key named `name` below the key of hash `parent` (0 for the root);
+    // `added` tells whether it was not counted yet.
+    std::uint64_t Add(std::uint64_t parent, std::string_view name, bool& added) {
+        std::uint64_t h = parent ^ 0xcbf29ce484222325u;
+        for (const char c : name) {
+            h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3u;
+        }
+        // A full mix, so that the slots of similar paths spread.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdu;
+        h ^= h >> 33;
+        h = h == 0 ? 1 : h;  // 0 marks a free slot
+        if ((count_ + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == h) {
+                added = false;
+                return h;
+            }
+            if (slots_[i] == 0) {
+                slots_[i] = h;
+                ++count_;
+                added = true;
+                return h;
+            }
+        }
+    }
+
+  private:
+    void Grow() {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t h : old) {
+            if (h != 0) {
+                std::size_t i = h & mask;
+                while (slots_[i] != 0) {
+                    i = (i + 1) & mask;
+                }
+                slots_[i] = h;
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+};
+
 class Parser {
   public:
-    Parser(std::vector<std::string> lines, std::string_view rootName, HiveKey& root)
-        : lines_(std::move(lines)), rootName_(rootName), root_(root) {}
+    // With a counter, the parse only counts the keys, into it: nothing is kept.
+    Parser(LineReader& lines, std::size_t budget, std::string_view rootName, HiveKey& root,
+           KeyCounter* counter = nullptr)
+        : lines_(lines), budget_(budget), rootName_(rootName), root_(root), counter_(counter) {}
 
     HiveFileKind Run() {
-        std::size_t i = 0;
-        while (i < lines_.size() && Trim(lines_[i]).empty()) {
-            ++i;
+        std::string line;
+        bool any = false;
+        while ((any = lines_.Next(line)) && Trim(line).empty()) {
         }
-        if (i == lines_.size()) {
+        if (!any) {
             return HiveFileKind::Empty;
         }
-        const std::string_view header = Trim(lines_[i]);
+        const std::string_view header = Trim(line);
         if (header == kHeader4) {
             unicode_ = false;
         } else if (header == kHeader5) {
@@ -170,15 +263,18 @@ class Parser {
         } else {
             return HiveFileKind::Foreign;
         }
-        for (++i; i < lines_.size(); ++i) {
-            const std::string_view line = TrimLeft(lines_[i]);
-            if (line.empty() || line.front() == ';') {
+        while (lines_.Next(line)) {
+            const std::string_view text = TrimLeft(line);
+            if (text.empty() || text.front() == ';') {
                 continue;
             }
-            if (line.front() == '[') {
-                current_ = KeyOfSection(line);
-            } else if (current_ != nullptr && (line.front() == '@' || line.front() == '"')) {
-                ParseValue(line, i);
+            if (text.front() == '[') {
+                current_ = KeyOfSection(text);
+            } else if (current_ != nullptr && (text.front() == '@' || text.front() == '"')) {
+                ParseValue(text);
+            }
+            if (used_ > budget_) {
+                return HiveFileKind::Refused;
             }
         }
         return HiveFileKind::Regedit;
@@ -213,15 +309,30 @@ class Parser {
         if (levels.size() > kMaxKeyDepth) {
             return nullptr;
         }
+        if (counter_ != nullptr) {
+            std::uint64_t hash = 0;
+            for (const std::string_view level : levels) {
+                bool added = false;
+                hash = counter_->Add(hash, level, added);
+                if (added) {
+                    used_ += HiveKey::kKeyFootprint + level.size();
+                }
+            }
+            return &root_;  // a section to pass the values of, as the parse proper does
+        }
         HiveKey* key = &root_;
         for (const std::string_view level : levels) {
-            key = &key->GetOrAddChild(level);
+            bool added = false;
+            key = &key->GetOrAddChild(level, &added);
+            if (added) {
+                used_ += HiveKey::kKeyFootprint + level.size();
+            }
         }
         return key;
     }
 
-    // One value line; hex data may go on over the following lines, which `i` then passes.
-    void ParseValue(std::string_view line, std::size_t& i) {
+    // One value line; hex data may go on over the following lines, which are then read too.
+    void ParseValue(std::string_view line) {
         HiveValue value;
         std::size_t pos = 0;
         if (line.front() == '@') {
@@ -234,6 +345,13 @@ class Parser {
             return;
         }
         rest = TrimLeft(rest.substr(1));
+        if (counter_ != nullptr) {
+            // Only the lines that hex data goes on over matter here.
+            if (StartsWithNoCase(rest, "hex")) {
+                ParseHex(rest.substr(3), value);
+            }
+            return;
+        }
         if (!rest.empty() && rest.front() == '"') {
             std::size_t p = 0;
             std::string text;
@@ -258,16 +376,23 @@ class Parser {
                 value.data += static_cast<char>((number >> (8 * k)) & 0xFF);
             }
         } else if (StartsWithNoCase(rest, "hex")) {
-            if (!ParseHex(rest.substr(3), i, value)) {
+            if (!ParseHex(rest.substr(3), value)) {
                 return;
             }
         } else {
             return;
         }
+        // What the value adds: all of it when it is new, the growth of its data otherwise.
+        const HiveValue* old = current_->FindValue(value.name);
+        if (old == nullptr) {
+            used_ += HiveKey::kValueFootprint + value.name.size() + value.data.size();
+        } else if (value.data.size() > old->data.size()) {
+            used_ += value.data.size() - old->data.size();
+        }
         current_->SetValue(std::move(value));
     }
 
-    bool ParseHex(std::string_view rest, std::size_t& i, HiveValue& value) {
+    bool ParseHex(std::string_view rest, HiveValue& value) {
         value.type = kRegBinary;
         if (!rest.empty() && rest.front() == '(') {
             const std::size_t close = rest.find(')');
@@ -281,12 +406,13 @@ class Parser {
             return false;
         }
         std::string list(TrimRight(rest.substr(1)));
+        std::string next;
         while (!list.empty() && list.back() == '\\') {
             list.pop_back();
-            if (i + 1 >= lines_.size()) {
+            if (!lines_.Next(next)) {
                 break;
             }
-            list += TrimRight(TrimLeft(lines_[++i]));
+            list += TrimRight(TrimLeft(next));
         }
         if (!ParseHexBytes(list, value.data)) {
             return false;
@@ -300,30 +426,15 @@ class Parser {
         return true;
     }
 
-    std::vector<std::string> lines_;
+    LineReader& lines_;
+    std::size_t budget_;
+    std::size_t used_ = 0;
     std::string_view rootName_;
     HiveKey& root_;
+    KeyCounter* counter_;
     HiveKey* current_ = nullptr;
     bool unicode_ = true;
 };
-
-std::vector<std::string> SplitLines(std::string_view text, bool decode) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(decode ? DecodeTextLine(line) : std::string(line));
-        start = end + 1;
-    }
-    return lines;
-}
 
 void AppendEscaped(std::string& out, std::string_view text) {
     out += '"';
@@ -442,46 +553,94 @@ void AppendKey(std::string& out, const HiveKey& key, std::string& path, bool isR
 
 }  // namespace
 
+namespace {
+
+// How many sub-keys or values a key holds before it indexes them.
+constexpr std::size_t kIndexFrom = 8;
+
+}  // namespace
+
 HiveKey* HiveKey::FindChild(std::string_view name) const {
-    const auto it = childIndex_.find(FoldName(name));
-    return it == childIndex_.end() ? nullptr : it->second;
+    if (childIndex_) {
+        const auto it = childIndex_->find(FoldName(name));
+        return it == childIndex_->end() ? nullptr : it->second;
+    }
+    for (const auto& child : children_) {
+        if (NamesEqual(child->Name(), name)) {
+            return child.get();
+        }
+    }
+    return nullptr;
 }
 
-HiveKey& HiveKey::GetOrAddChild(std::string_view name) {
-    if (HiveKey* found = FindChild(name)) {
+HiveKey& HiveKey::GetOrAddChild(std::string_view name, bool* added) {
+    HiveKey* found = FindChild(name);
+    if (added != nullptr) {
+        *added = found == nullptr;
+    }
+    if (found != nullptr) {
         return *found;
     }
     children_.push_back(std::make_unique<HiveKey>(std::string(name)));
-    HiveKey* added = children_.back().get();
-    childIndex_.emplace(FoldName(name), added);
-    return *added;
+    HiveKey* child = children_.back().get();
+    if (childIndex_) {
+        childIndex_->emplace(FoldName(name), child);
+    } else if (children_.size() > kIndexFrom) {
+        childIndex_ = std::make_unique<std::unordered_map<std::string, HiveKey*>>();
+        for (const auto& c : children_) {
+            childIndex_->emplace(FoldName(c->Name()), c.get());
+        }
+    }
+    return *child;
+}
+
+std::list<HiveValue>::const_iterator HiveKey::FindValueIt(std::string_view name) const {
+    if (valueIndex_) {
+        const auto it = valueIndex_->find(FoldName(name));
+        return it == valueIndex_->end() ? values_.end() : it->second;
+    }
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
+        if (NamesEqual(it->name, name)) {
+            return it;
+        }
+    }
+    return values_.end();
 }
 
 const HiveValue* HiveKey::FindValue(std::string_view name) const {
-    const auto it = valueIndex_.find(FoldName(name));
-    return it == valueIndex_.end() ? nullptr : &*it->second;
+    const auto it = FindValueIt(name);
+    return it == values_.end() ? nullptr : &*it;
 }
 
 void HiveKey::SetValue(HiveValue value) {
-    const auto it = valueIndex_.find(FoldName(value.name));
-    if (it != valueIndex_.end()) {
+    const auto found = FindValueIt(value.name);
+    if (found != values_.end()) {
         // The name keeps the spelling it was created with.
-        it->second->type = value.type;
-        it->second->data = std::move(value.data);
+        const ValueIt it = values_.erase(found, found);  // the same place, without const
+        it->type = value.type;
+        it->data = std::move(value.data);
         return;
     }
-    std::string folded = FoldName(value.name);
     values_.push_back(std::move(value));
-    valueIndex_.emplace(std::move(folded), std::prev(values_.end()));
+    if (valueIndex_) {
+        valueIndex_->emplace(FoldName(values_.back().name), std::prev(values_.end()));
+    } else if (values_.size() > kIndexFrom) {
+        valueIndex_ = std::make_unique<std::unordered_map<std::string, ValueIt>>();
+        for (auto it = values_.begin(); it != values_.end(); ++it) {
+            valueIndex_->emplace(FoldName(it->name), it);
+        }
+    }
 }
 
 bool HiveKey::RemoveValue(std::string_view name) {
-    const auto it = valueIndex_.find(FoldName(name));
-    if (it == valueIndex_.end()) {
+    const auto found = FindValueIt(name);
+    if (found == values_.end()) {
         return false;
     }
-    values_.erase(it->second);
-    valueIndex_.erase(it);
+    if (valueIndex_) {
+        valueIndex_->erase(FoldName(name));
+    }
+    values_.erase(found);
     return true;
 }
 
@@ -497,17 +656,33 @@ HiveKey* HiveKey::Find(const std::vector<std::string>& path) {
 }
 
 HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root) {
-    std::vector<std::string> lines;
+    const std::size_t budget = kHiveMemoryFactor * bytes.size() + kHiveMemorySlack;
+    std::string converted;
+    bool decode = true;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        lines = SplitLines(Utf16LeToUtf8(bytes.substr(2)), false);
-    } else {
-        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-            bytes.remove_prefix(3);
-        }
-        lines = SplitLines(bytes, true);
+        converted = Utf16LeToUtf8(bytes.substr(2));
+        bytes = converted;
+        decode = false;
+    } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
     }
-    return Parser(std::move(lines), rootName, root).Run();
+    // A first pass only counts the keys, so that a file of too many is refused before any
+    // is made; what it passes is read by the parse proper, under the same budget.
+    HiveFileKind kind = HiveFileKind::Refused;
+    {
+        KeyCounter counter;
+        LineReader lines(bytes, decode);
+        kind = Parser(lines, budget, rootName, root, &counter).Run();
+    }
+    if (kind == HiveFileKind::Regedit) {
+        LineReader lines(bytes, decode);
+        kind = Parser(lines, budget, rootName, root).Run();
+    }
+    if (kind == HiveFileKind::Refused) {
+        root = HiveKey(std::string(root.Name()));
+    }
+    return kind;
 }
 
 std::string WriteHive(const HiveKey& root, std::string_view rootName) {

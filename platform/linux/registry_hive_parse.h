@@ -16,6 +16,12 @@ namespace platform::linux_detail {
 // Deeper keys are left out: the registry itself allows no more levels.
 inline constexpr std::size_t kMaxKeyDepth = 512;
 
+// A file whose keys and values would take more memory than this many times its size, plus
+// the slack, is refused whole: two bytes of a section line make a key of a hundred bytes and
+// more, so a few megabytes of deep, distinct keys would otherwise take gigabytes.
+inline constexpr std::size_t kHiveMemoryFactor = 6;
+inline constexpr std::size_t kHiveMemorySlack = 1u << 20;
+
 struct HiveValue {
     std::string name;  // UTF-8; empty for the key's default value
     DWORD type = 0;
@@ -31,7 +37,8 @@ class HiveKey {
 
     // Sub-keys and values are found by name without regard to ASCII case.
     HiveKey* FindChild(std::string_view name) const;
-    HiveKey& GetOrAddChild(std::string_view name);
+    // `added`, when given, tells whether the sub-key is new.
+    HiveKey& GetOrAddChild(std::string_view name, bool* added = nullptr);
     const std::vector<std::unique_ptr<HiveKey>>& Children() const { return children_; }
 
     const HiveValue* FindValue(std::string_view name) const;
@@ -43,24 +50,37 @@ class HiveKey {
     // The key at the end of the path below this one; null when a level is missing.
     HiveKey* Find(const std::vector<std::string>& path);
 
+    // Roughly what a key or a value takes in memory beyond its texts, for the parser's
+    // budget.
+    static constexpr std::size_t kKeyFootprint = 160;
+    static constexpr std::size_t kValueFootprint = 128;
+
   private:
+    using ValueIt = std::list<HiveValue>::iterator;
+    std::list<HiveValue>::const_iterator FindValueIt(std::string_view name) const;
+
     std::string name_;
     // A list, so that a value is removed in constant time whatever a file holds.
     std::list<HiveValue> values_;
     std::vector<std::unique_ptr<HiveKey>> children_;
-    std::unordered_map<std::string, HiveKey*> childIndex_;
-    std::unordered_map<std::string, std::list<HiveValue>::iterator> valueIndex_;
+    // Indexes by folded name, made only once a key has many sub-keys or values: the few of
+    // most keys are found by going through them, and the keys stay small.
+    std::unique_ptr<std::unordered_map<std::string, HiveKey*>> childIndex_;
+    std::unique_ptr<std::unordered_map<std::string, ValueIt>> valueIndex_;
 };
 
 enum class HiveFileKind {
     Empty,    // nothing but blanks: a hive without keys
     Regedit,  // a "REGEDIT4" or "Windows Registry Editor Version 5.00" file
     Foreign,  // anything else: read as empty, and never written over
+    Refused,  // a hive too large for its file's size (kHiveMemoryFactor): read as empty and
+              // never written over, as a foreign file
 };
 
 // Reads a hive file's bytes (UTF-8, Windows-1252 lines, or UTF-16LE with its byte-order mark)
 // into `root`, which stands for the root key named `rootName` ("HKEY_CURRENT_USER"). Sections
 // of other roots, key deletions, value deletions and lines that cannot be read are passed over.
+// A refused file leaves `root` without sub-keys or values.
 HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root);
 
 // The hive as a "Windows Registry Editor Version 5.00" file in UTF-8 with CR LF line ends;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "platform/file_io.h"
@@ -169,19 +170,33 @@ struct Hive {
     bool writable = true;
 };
 
-// The hive as its file is now: missing is empty; unreadable or foreign is empty and kept.
+// The hive as its file is now: missing is empty; unreadable, foreign or refused is empty and
+// kept. Running out of memory on the way counts as unreadable, whatever the file holds.
 void ParseBytes(const Root& root, linux_detail::WholeFile got, const std::string& bytes,
                 Hive& hive) {
-    hive.writable =
-        got == linux_detail::WholeFile::Missing ||
-        (got == linux_detail::WholeFile::Read &&
-         linux_detail::ParseHive(bytes, root.fileName, hive.root) != HiveFileKind::Foreign);
+    if (got != linux_detail::WholeFile::Read) {
+        hive.writable = got == linux_detail::WholeFile::Missing;
+        return;
+    }
+    const HiveFileKind kind = linux_detail::ParseHive(bytes, root.fileName, hive.root);
+    hive.writable = kind == HiveFileKind::Empty || kind == HiveFileKind::Regedit;
+}
+
+// A hive that could not be had at all: empty, and never written over.
+void Unusable(Hive& hive) {
+    hive.root = HiveKey();
+    hive.writable = false;
 }
 
 // For a change to the hive (under the lock).
 void LoadHive(const Root& root, Hive& hive) {
-    std::string bytes;
-    ParseBytes(root, linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes), bytes, hive);
+    try {
+        std::string bytes;
+        ParseBytes(root, linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes), bytes,
+                   hive);
+    } catch (const std::bad_alloc&) {
+        Unusable(hive);
+    }
 }
 
 // For reading: start-up reads the same hive many times over, and reading the file is cheap
@@ -190,31 +205,52 @@ std::shared_ptr<const Hive> ReadHive(const Root& root) {
     static std::mutex mutex;
     static std::map<std::string, std::pair<std::string, std::shared_ptr<const Hive>>> cache;
     const std::string path = HivePath(root);
-    std::string bytes;
-    const linux_detail::WholeFile got = linux_detail::ReadWholeFile(path, kMaxHiveSize, bytes);
-    if (got == linux_detail::WholeFile::Read) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        const auto it = cache.find(path);
-        if (it != cache.end() && it->second.first == bytes) {
-            return it->second.second;
+    try {
+        std::string bytes;
+        const linux_detail::WholeFile got = linux_detail::ReadWholeFile(path, kMaxHiveSize, bytes);
+        if (got == linux_detail::WholeFile::Read) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            const auto it = cache.find(path);
+            if (it != cache.end() && it->second.first == bytes) {
+                return it->second.second;
+            }
+            // The old parse goes before the new one is made, so that two never coexist.
+            if (it != cache.end()) {
+                cache.erase(it);
+            }
         }
+        auto hive = std::make_shared<Hive>();
+        ParseBytes(root, got, bytes, *hive);
+        if (got == linux_detail::WholeFile::Read) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            cache[path] = {std::move(bytes), hive};
+        }
+        return hive;
+    } catch (const std::bad_alloc&) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            cache.erase(path);
+        }
+        static const std::shared_ptr<const Hive> none = [] {
+            auto hive = std::make_shared<Hive>();
+            Unusable(*hive);
+            return hive;
+        }();
+        return none;
     }
-    auto hive = std::make_shared<Hive>();
-    ParseBytes(root, got, bytes, *hive);
-    if (got == linux_detail::WholeFile::Read) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        cache[path] = {std::move(bytes), hive};
-    }
-    return hive;
 }
 
 LONG SaveHive(const Root& root, const Hive& hive) {
     if (!hive.writable) {
         return ERROR_ACCESS_DENIED;
     }
-    const std::string text = linux_detail::WriteHive(hive.root, root.fileName);
-    return ReplaceFileAtomically(ToModulePath(HivePath(root)), text) ? ERROR_SUCCESS
-                                                                     : ERROR_ACCESS_DENIED;
+    try {
+        const std::string text = linux_detail::WriteHive(hive.root, root.fileName);
+        return ReplaceFileAtomically(ToModulePath(HivePath(root)), text) ? ERROR_SUCCESS
+                                                                         : ERROR_ACCESS_DENIED;
+    } catch (const std::bad_alloc&) {
+        return ERROR_ACCESS_DENIED;
+    }
 }
 
 // Holds the registry folder's lock for one read-modify-write, against other processes.

@@ -49,11 +49,11 @@ std::uint16_t UnitAt(std::string_view bytes, std::size_t i) {
                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
 }
 
+}  // namespace
+
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
-
-}  // namespace
 
 std::string Utf8ToUtf16Le(std::string_view bytes) {
     const std::string utf8 = DecodeTextLine(bytes);

@@ -3,6 +3,7 @@
 
 #include "lang/lang_text.h"
 #include "lang/messages.h"
+#include "misc/text_utils.h"
 #include "tests/lang/lang_fixture.h"
 
 // Message 0001 with this text, these placeholders given, and the text expected.
@@ -113,8 +114,28 @@ TEST_F(LangTextTest, ChoiceGroupsInText) {
         {"@1(a) @1(b) x,y)", {"0"}, "a b x,y)"},
         {"@1(@1(a,b),c)", {"5"}, "b,c)"},
         {"@1(x,y&&z)", {"5"}, "y&z"},
+        // What a replacement produced is not looked at again: no group is made of the "@"
+        // before an emptied group and the text after it.
+        {"@@1(,x)1(a,b)", {"0"}, "@1(a,b)"},
     };
     ExpectTexts(cases);
+}
+
+// A language file whose message holds thousands of groups, distinct and repeated, resolves
+// each of them as a message of one group does.
+TEST_F(LangTextTest, AMessageOfManyGroupsResolvesEveryOne) {
+    std::string file = "0004\r\n";
+    std::string ones;
+    std::string manies;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string n = std::to_string(i % 7 == 0 ? 7 : i);  // every 7th the same group
+        file += "%1 @1(one" + n + ",many" + n + ")\r\n";
+        ones += std::string(i ? "\n" : "") + "%1 one" + n;
+        manies += std::string(i ? "\n" : "") + "%1 many" + n;
+    }
+    Load("Test", file + "0005\r\n");
+    EXPECT_TRUE(LangText(4, "1") == ReplaceAll("%1", "1", ones));
+    EXPECT_TRUE(LangText(4, "2") == ReplaceAll("%1", "2", manies));
 }
 
 TEST_F(LangTextTest, MultiLineTextKeepsItsLineFeeds) {

@@ -145,6 +145,33 @@ TEST_F(LngCheckTest, ReportsEachErrorWithItsLine) {
              return l;
          }(),
          ": error: message 0009 uses placeholder 2"},
+        {"absurdly long message",
+         [] {
+             auto l = GoodLines();
+             l.insert(l.begin() + LineOf("0001"), 20, std::string(250, 'x'));
+             return l;
+         }(),
+         ":" + std::to_string(LineOf("0001")) + ": error: message 0001 is 5024 bytes long"},
+        {"too many choice groups",
+         [] {
+             auto l = GoodLines();
+             for (int i = 0; i < 17; ++i) {
+                 l.insert(l.begin() + LineOf("0004"), "@1(one,many)");
+             }
+             return l;
+         }(),
+         ":" + std::to_string(LineOf("0004")) + ": error: message 0004 has 18 choice groups"},
+        {"absurdly large file",
+         [] {
+             auto l = GoodLines();
+             for (unsigned id = 0x3000; id < 0x4800; ++id) {
+                 char line[8];
+                 std::snprintf(line, sizeof line, "%04X", id);
+                 l.insert(l.end() - 1, {line, std::string(40, 'x')});
+             }
+             return l;
+         }(),
+         "t.lng: error: file is 295283 bytes"},
     };
     for (const auto& c : cases) {
         int status = -1;

@@ -194,6 +194,54 @@ TEST_F(LoadLanguageTest, ListsLanguagesSortedWithPrefix) {
     EXPECT_EQ(LangText(1), "My.Lang");
 }
 
+// A language is a file name inside Languages: a setting or a list entry that would reach a
+// file elsewhere, or in a folder below, is a missing language and falls back to English.
+TEST_F(LoadLanguageTest, ALanguageThatIsAPathFallsBackToEnglish) {
+    WriteLanguage("English", CrLf({"0001", "hello", "0002"}));
+    // Each of these names a real .lng file that its path would reach.
+    WriteFile("x.lng", CrLf({"0001", "outside", "0002"}));
+    WriteFile("Languages/a/b.lng", CrLf({"0001", "below", "0002"}));
+    WriteFile("Languages/C:x.lng", CrLf({"0001", "drive", "0002"}));
+    WriteFile("Languages/..\\x.lng", CrLf({"0001", "backslash", "0002"}));
+    for (const char* name : {"..\\x", "../x", "a/b", "a\\b", "C:x", "..\\..\\Languages\\English"}) {
+        Settings.Language = name;
+        LoadLanguage();
+        EXPECT_EQ(Settings.Language, "English") << name;
+        EXPECT_EQ(LangText(1), "hello") << name;
+    }
+
+    SortedTextList list;
+    ListLanguages(list, " ");
+    ASSERT_EQ(list.Count(), 1);  // C:x and ..\x are no languages; a/ is a folder
+    EXPECT_EQ(list.Item(0), " English");
+}
+
+// Files copied from Windows keep an upper-case extension; they are listed and loaded.
+TEST_F(LoadLanguageTest, TheExtensionIsFoundInAnyCase) {
+    WriteFile("Languages/Deutsch.LNG", CrLf({"0001", "hallo", "0002"}));
+    WriteFile("Languages/Dansk.Lng", CrLf({"0001", "hej", "0002"}));
+    WriteLanguage("English", CrLf({"0001", "hello", "0002"}));
+
+    SortedTextList list;
+    ListLanguages(list, " ");
+    std::vector<std::string> items;
+    for (int i = 0; i < list.Count(); ++i) {
+        items.push_back(list.Item(i));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{" Dansk", " Deutsch", " English"}));
+
+    for (const auto& [name, text] : {std::pair{"Deutsch", "hallo"}, std::pair{"Dansk", "hej"}}) {
+        Settings.Language = name;
+        LoadLanguage();
+        EXPECT_EQ(Settings.Language, name);
+        EXPECT_EQ(LangText(1), text);
+    }
+    // The name itself is not matched without regard to case.
+    Settings.Language = "deutsch";
+    LoadLanguage();
+    EXPECT_EQ(Settings.Language, "English");
+}
+
 TEST_F(LoadLanguageTest, EmptyOrMissingFolderGivesEmptyList) {
     SortedTextList list;
     ListLanguages(list, " ");

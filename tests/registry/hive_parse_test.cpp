@@ -285,3 +285,34 @@ TEST(HiveParse, HostileFilesStayInProportion) {
     ParseHive(written, kRoot, again);
     EXPECT_EQ(WriteHive(again, kRoot), written);
 }
+
+// Two bytes of a section line make a key; a file of deep, distinct keys is refused whole once
+// its keys would outgrow its size, while an ordinary file of the same size is read.
+TEST(HiveParse, AFileOfMoreKeysThanItsSizeCanHoldIsRefusedWhole) {
+    const std::string head = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Real]\n\"A\"=\"1\"\n";
+    std::string levels;
+    for (std::size_t k = 1; k < kMaxKeyDepth; ++k) {
+        levels += "\\a";
+    }
+    std::string hostile = head;
+    std::string ordinary = head;
+    for (int i = 0; hostile.size() < (256u << 10); ++i) {
+        hostile += "[HKEY_LOCAL_MACHINE\\" + std::to_string(i) + levels + "]\n";
+    }
+    for (int i = 0; ordinary.size() < hostile.size(); ++i) {
+        ordinary += "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Product " + std::to_string(i) +
+                    "]\n\"InstallLocation\"=\"C:\\\\Program Files\\\\Product " + std::to_string(i) +
+                    "\"\n";
+    }
+
+    HiveKey refused("HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(ParseHive(hostile, kRoot, refused), HiveFileKind::Refused);
+    EXPECT_TRUE(refused.Children().empty());
+    EXPECT_EQ(refused.Name(), "HKEY_LOCAL_MACHINE");
+
+    HiveKey read;
+    EXPECT_EQ(ParseHive(ordinary, kRoot, read), HiveFileKind::Regedit);
+    ASSERT_NE(read.Find({"Software", "Real"}), nullptr);
+    ASSERT_NE(read.Find({"Software", "Vendor", "Product 0"}), nullptr);
+    EXPECT_GT(read.Find({"Software", "Vendor"})->Children().size(), 1000u);
+}

@@ -210,6 +210,30 @@ TEST_F(RegistryCalls, AForeignOrUnreadableFileIsNeverWrittenOver) {
     EXPECT_TRUE(std::filesystem::is_directory(Native(HiveFile("HKEY_CURRENT_USER"))));
 }
 
+// A hive of 60 MB of deep, distinct keys would take gigabytes: it is refused, read as empty
+// and kept as it is, and the program goes on.
+TEST_F(RegistryCalls, AHugeHiveOfDeepKeysIsRefusedWithoutAborting) {
+    std::string levels;
+    for (int k = 0; k < 500; ++k) {
+        levels += "\\a";
+    }
+    std::string hostile = HiveText("HKEY_LOCAL_MACHINE").Key("Software\\Real").Text("A", "1").Str();
+    hostile.reserve((60u << 20) + 2048);
+    for (int i = 0; hostile.size() < (60u << 20); ++i) {
+        hostile += "[HKEY_LOCAL_MACHINE\\" + std::to_string(i) + levels + "]\r\n";
+    }
+    WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), hostile);
+
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Real", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "0\\a", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "New", 0, "", 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(ReadFile(HiveFile("HKEY_LOCAL_MACHINE")) == hostile);
+}
+
 // A hive in any accepted form is read, and the first change rewrites it as a UTF-8 version
 // 5.00 file that keeps every value, unknown types included, byte for byte.
 TEST_F(RegistryCalls, HiveFilesInEveryFormAreReadAndRewrittenIntact) {

@@ -18,6 +18,12 @@ namespace {
 // The reader takes at most this many bytes a call, CR LF included.
 constexpr std::size_t kReadLimit = 256;
 
+// Beyond these a file is not a translation but a load on every start: the program reads the
+// whole file and resolves every choice group of a message each time it shows the message.
+constexpr std::size_t kMaxFileBytes = 256u << 10;
+constexpr std::size_t kMaxMessageBytes = 4096;
+constexpr std::size_t kMaxChoiceGroups = 16;
+
 std::string Hex4(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
@@ -43,6 +49,10 @@ int GivenPlaceholders(unsigned id) {
 void CheckPlaceholders(const Message& m, int given, std::vector<LngFinding>& findings) {
     const std::string& t = m.text;
     bool reported[5] = {};
+    // The next ")" and "," at or after a place, found again only once the place passes them,
+    // so that a message of many openings is checked in one pass.
+    std::size_t close = 0;
+    std::size_t comma = 0;
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
         const char digit = t[i + 1];
         if ((t[i] != '%' && t[i] != '@') || digit < '1' || digit > '4') {
@@ -65,8 +75,12 @@ void CheckPlaceholders(const Message& m, int given, std::vector<LngFinding>& fin
             continue;
         }
         if (choice) {
-            const std::size_t close = t.find(')', i + 3);
-            const std::size_t comma = t.find(',', i + 3);
+            if (close < i + 3) {
+                close = t.find(')', i + 3);
+            }
+            if (comma < i + 3) {
+                comma = t.find(',', i + 3);
+            }
             if (close == std::string::npos || comma == std::string::npos) {
                 findings.push_back(
                     {m.line, false,
@@ -78,6 +92,31 @@ void CheckPlaceholders(const Message& m, int given, std::vector<LngFinding>& fin
                                         "( has its \")\" before the \",\""});
             }
         }
+    }
+}
+
+// Sizes no translation needs, of any message, used or not: the program keeps and sorts every
+// message it reads.
+void CheckSize(const Message& m, std::vector<LngFinding>& findings) {
+    if (m.text.size() > kMaxMessageBytes) {
+        findings.push_back({m.line, true,
+                            "message " + Hex4(m.id) + " is " + std::to_string(m.text.size()) +
+                                " bytes long; no text of the menu needs more than " +
+                                std::to_string(kMaxMessageBytes)});
+    }
+    std::size_t groups = 0;
+    for (std::size_t at = m.text.find('@'); at != std::string::npos;
+         at = m.text.find('@', at + 1)) {
+        if (at + 2 < m.text.size() && m.text[at + 1] >= '1' && m.text[at + 1] <= '4' &&
+            m.text[at + 2] == '(') {
+            ++groups;
+        }
+    }
+    if (groups > kMaxChoiceGroups) {
+        findings.push_back({m.line, true,
+                            "message " + Hex4(m.id) + " has " + std::to_string(groups) +
+                                " choice groups; more than " + std::to_string(kMaxChoiceGroups) +
+                                " is no translation, and each costs time whenever it is shown"});
     }
 }
 
@@ -182,8 +221,16 @@ std::vector<LngFinding> CheckLanguageText(std::string_view bytes) {
                                   : std::string())});
     }
 
+    if (bytes.size() > kMaxFileBytes) {
+        findings.push_back({0, true,
+                            "file is " + std::to_string(bytes.size()) +
+                                " bytes; a language file needs a few kilobytes, and the program "
+                                "reads all of it at every start (at most " +
+                                std::to_string(kMaxFileBytes) + ")"});
+    }
     std::map<unsigned, int> firstLine;
     for (const Message& m : stored) {
+        CheckSize(m, findings);
         const auto [it, added] = firstLine.emplace(m.id, m.line);
         if (!added) {
             findings.push_back({m.line, true,
