@@ -16,6 +16,15 @@ std::string AddBackslash(const std::string& path) {
     return out;
 }
 
+bool IsFullPath(const std::string& path) {
+    if (!path.empty() && path[0] == '\\') {
+        return true;
+    }
+    const bool letter = path.size() >= 3 &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path[1] == ':' && path[2] == '\\';
+}
+
 std::string PathPart(std::int16_t options, const std::string& path) {
     std::string text = path;
     if ((options & PathShortForm) != 0) {
