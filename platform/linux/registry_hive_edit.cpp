@@ -11,23 +11,8 @@ constexpr DWORD kRegSz = 1;
 constexpr DWORD kRegExpandSz = 2;
 constexpr DWORD kRegMultiSz = 7;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    return s;
-}
-
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
+using hive_text::TrimLeft;
+using hive_text::TrimRight;
 
 // The file's text as lines, in UTF-8 whatever the file's own form, and that form to give the
 // edited text back in. Each line keeps its own line end, so what is not edited is copied as
@@ -149,32 +134,8 @@ enum class Section { None, Root, Key };
 Section SectionOf(std::string_view line, std::string_view rootName,
                   const std::vector<std::string>& path) {
     const std::string decoded = DecodeTextLine(line);
-    const std::string_view s = decoded;
-    const std::size_t close = s.rfind(']');
-    if (close == std::string_view::npos || close == 0) {
-        return Section::None;
-    }
-    const std::string_view inner = s.substr(1, close - 1);
-    if (inner.empty() || inner.front() == '-') {
-        return Section::None;
-    }
-    const std::size_t cut = inner.find('\\');
-    if (!NamesEqual(inner.substr(0, cut), rootName)) {
-        return Section::None;
-    }
     std::vector<std::string_view> levels;
-    std::size_t start = cut == std::string_view::npos ? inner.size() : cut + 1;
-    while (start < inner.size()) {
-        std::size_t end = inner.find('\\', start);
-        if (end == std::string_view::npos) {
-            end = inner.size();
-        }
-        if (end > start) {
-            levels.push_back(inner.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    if (levels.size() > kMaxKeyDepth) {
+    if (!SectionLevels(decoded, rootName, levels)) {
         return Section::None;
     }
     bool same = levels.size() == path.size();
