@@ -17,12 +17,14 @@ std::string AddBackslash(const std::string& path) {
 }
 
 bool IsFullPath(const std::string& path) {
-    if (!path.empty() && path[0] == '\\') {
+    // Either separator: the platform takes a slash as well as a backslash.
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!path.empty() && separator(path[0])) {
         return true;
     }
-    const bool letter = path.size() >= 3 &&
-                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    return letter && path[1] == ':' && path[2] == '\\';
+    const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') ||
+                                             (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path[1] == ':' && separator(path[2]);
 }
 
 std::string PathPart(std::int16_t options, const std::string& path) {

@@ -272,7 +272,9 @@ TEST_F(Catalogue, RelativePathsNameNoInstalledProgramEvenWhenTheCurrentFolderHol
         {"Velorin.exe", ""},
         {".\\Velorin.exe", ""},
         {"pcs\\..\\Velorin.exe", ""},
+        {"pcs/../Velorin.exe", ""},
         {Module("p/Velorin.exe"), Module("p/Velorin.exe")},
+        {Native("p/Velorin.exe"), Native("p/Velorin.exe")},  // a full path in the host's form
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
