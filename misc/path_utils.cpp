@@ -22,8 +22,8 @@ bool IsFullPath(const std::string& path) {
     if (!path.empty() && separator(path[0])) {
         return true;
     }
-    const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') ||
-                                             (path[0] >= 'a' && path[0] <= 'z'));
+    const bool letter = path.size() >= 3 &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
     return letter && path[1] == ':' && separator(path[2]);
 }
 
