@@ -4,6 +4,7 @@
 
 #include "app/config_handlers.h"
 #include "app/launch_handlers.h"
+#include "catalogue/link_sites.h"
 #include "internet/internet.h"
 #include "window/faces.h"
 #include "window/placement.h"
@@ -36,20 +37,6 @@ constexpr ButtonPlace kButtonGrid[] = {
     {105, 78, 115},  {12, 113, 115}, {13, 148, 115}, {109, 204, 115}, {16, 242, 115},
     {108, 204, 150}, {15, 242, 150},
 };
-
-// The web sites of the vendor buttons, as their tooltips hold them: the maker's own first.
-const char* const kLinkSites[9] = {
-    MakerHost,
-    "www.pcstitch.com",
-    "www.ursasoftware.com",
-    "www.easycross.example",
-    "www.turbocross.example",
-    "www.xsprofessional.example",
-    "www.embird.net",
-    "www.sandscomputing.com",
-    "www.buzzxplore.com",
-};
-const char* const kBannerSites[2] = {"www.emberandmoss.example", "www.willowdalecharts.example"};
 
 std::string Padded(const std::string& text) {
     return " " + text + " ";
@@ -180,7 +167,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
             button.SetAutoSize(true);
         }
         if (place.index > 100) {
-            button.SetToolTip(Padded(kLinkSites[place.index - 101]));
+            button.SetToolTip(Padded(LinkAddress(VendorSites[place.index - 101])));
         }
         c.Btn.Set(place.index, button);
     }
@@ -194,7 +181,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
         banner.SetFont(CaptionFont);
         if (i < 2) {
             banner.LoadPicture("banner" + std::to_string(i) + ".bmp");
-            banner.SetToolTip(Padded(kBannerSites[i]));
+            banner.SetToolTip(Padded(LinkAddress(BannerSites[i])));
         } else {
             banner.SetPointer(Pointer::DiagonalHand);
         }

@@ -131,8 +131,9 @@ void DetectProgram(std::int16_t n) {
         }
     }
 
-    // 4. The executable must be there.
-    if (!path.empty() && !FileExists(path)) {
+    // 4. The executable must be there. A relative path would name whatever lies under that
+    // name in the menu's current folder, not an installed program.
+    if (!path.empty() && (!IsFullPath(path) || !FileExists(path))) {
         path.clear();
     }
 

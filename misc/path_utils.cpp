@@ -16,6 +16,17 @@ std::string AddBackslash(const std::string& path) {
     return out;
 }
 
+bool IsFullPath(const std::string& path) {
+    // Either separator: the platform takes a slash as well as a backslash.
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!path.empty() && separator(path[0])) {
+        return true;
+    }
+    const bool letter = path.size() >= 3 &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path[1] == ':' && separator(path[2]);
+}
+
 std::string PathPart(std::int16_t options, const std::string& path) {
     std::string text = path;
     if ((options & PathShortForm) != 0) {

@@ -9,6 +9,10 @@ inline constexpr std::int16_t PathNoExtension = 4;
 // Quotes removed, one trailing backslash ensured.
 std::string AddBackslash(const std::string& path);
 
+// True for a path from the root of a drive ("C:\...") or of the file system ("\..."), with
+// either separator. Any other path names whatever lies under that name in the current folder.
+bool IsFullPath(const std::string& path);
+
 // Option 16: the short form of an existing path (empty when it does not exist); option 4:
 // everything before the last "." of the whole text.
 std::string PathPart(std::int16_t options, const std::string& path);

@@ -10,8 +10,21 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/linux/own_executable.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
+
+namespace platform::linux_detail {
+
+std::string OwnExecutablePath() {
+    char buf[PATH_MAX];
+    if (realpath("/proc/self/exe", buf) == nullptr) {
+        return {};
+    }
+    return buf;
+}
+
+}  // namespace platform::linux_detail
 
 namespace platform {
 
@@ -21,13 +34,6 @@ std::vector<std::string>& Arguments() {
     return args;
 }
 
-std::string ExecutablePath() {
-    char buf[PATH_MAX];
-    if (realpath("/proc/self/exe", buf) == nullptr) {
-        return {};
-    }
-    return buf;
-}
 }  // namespace
 
 void SetCommandLine(int argc, char** argv) {
@@ -46,7 +52,7 @@ std::string CommandLineArguments() {
 }
 
 std::string ExecutableFolder() {
-    const std::string exe = ExecutablePath();
+    const std::string exe = linux_detail::OwnExecutablePath();
     const auto slash = exe.find_last_of('/');
     if (slash == std::string::npos) {
         return {};
@@ -55,7 +61,7 @@ std::string ExecutableFolder() {
 }
 
 std::string ExecutableName() {
-    const std::string exe = ExecutablePath();
+    const std::string exe = linux_detail::OwnExecutablePath();
     const auto slash = exe.find_last_of('/');
     return slash == std::string::npos ? exe : exe.substr(slash + 1);
 }

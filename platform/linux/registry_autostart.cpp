@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/linux/own_executable.h"
 #include "platform/linux/registry_files.h"
 #include "platform/linux/registry_utf16.h"
 #include "platform/linux/xdg_dirs.h"
@@ -227,27 +228,70 @@ std::string QuoteForWindows(const std::string& word) {
                                                                            : "\"" + word + "\"";
 }
 
-// Path of the entry for the value name: the exact file name, else one that matches it
-// without regard to ASCII case (value names are case-insensitive), else the exact one.
-std::string EntryPath(std::string_view name) {
+// The entry files standing for the value name: the exact file name first, then those that
+// match it without regard to ASCII case (value names are case-insensitive).
+std::vector<std::string> EntryPaths(std::string_view name) {
     const std::string dir = AutostartDir();
     const std::string file = AutostartFileName(name) + ".desktop";
-    const std::string exact = dir + "/" + file;
+    std::vector<std::string> paths;
     struct stat st {};
-    if (lstat(exact.c_str(), &st) == 0) {
-        return exact;
+    if (lstat((dir + "/" + file).c_str(), &st) == 0) {
+        paths.push_back(dir + "/" + file);
     }
-    std::string found = exact;
     if (DIR* d = opendir(dir.c_str())) {
         while (const dirent* e = readdir(d)) {
-            if (NamesEqual(e->d_name, file)) {
-                found = dir + "/" + e->d_name;
-                break;
+            if (NamesEqual(e->d_name, file) && e->d_name != file) {
+                paths.push_back(dir + "/" + e->d_name);
             }
         }
         closedir(d);
     }
-    return found;
+    return paths;
+}
+
+// Whether the menu wrote the entry: only those are ever replaced or removed. An entry of the
+// same name that the user or another program made is theirs, whatever it starts.
+bool WrittenByMenu(const std::string& path) {
+    std::string content;
+    return ReadWholeFile(path, kMaxEntrySize, content) == WholeFile::Read &&
+           FieldsOfDesktopEntry(content).writtenByMenu;
+}
+
+// The running program when the command names it. The command the menu makes for itself is
+// its folder in module form without quotes, a backslash and its name (with or without
+// ".exe"): a host folder holding a quote or a backslash does not survive that, so the
+// executable's real path stands for it.
+std::string OwnProgramIn(std::string_view command) {
+    const std::string own = OwnExecutablePath();
+    const auto unquoted = [](std::string_view text) {
+        std::string out;
+        for (char c : text) {
+            if (c != '"') {
+                out += c;
+            }
+        }
+        const std::size_t first = out.find_first_not_of(" \t");
+        const std::size_t last = out.find_last_not_of(" \t");
+        return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+    };
+    const std::string form = unquoted(ToModulePath(own));
+    const std::string given = unquoted(command);
+    const bool same = given == form || (given.size() == form.size() + 4 &&
+                                        given.compare(0, form.size(), form) == 0 &&
+                                        NamesEqual(given.substr(form.size()), ".exe"));
+    return !own.empty() && same ? own : std::string();
+}
+
+// Control characters other than tab, line feed and carriage return cannot be written into a
+// desktop entry: a program path holding one would come out as another path.
+bool EntryCanHold(std::string_view text) {
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && c != '\t' && c != '\n' && c != '\r') || b == 0x7F) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -296,12 +340,9 @@ std::string DesktopEntryFor(std::string_view name, std::string_view command,
     return out;
 }
 
-bool CommandOfDesktopEntry(std::string_view bytes, std::string& command) {
+EntryFields FieldsOfDesktopEntry(std::string_view bytes) {
+    EntryFields fields;
     bool inGroup = false;
-    bool hidden = false;
-    bool haveStored = false;
-    std::string stored;
-    std::string exec;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -330,22 +371,27 @@ bool CommandOfDesktopEntry(std::string_view bytes, std::string& command) {
             value.remove_prefix(1);
         }
         if (key == kCommandKey) {
-            stored = UnescapeValue(value);
-            haveStored = true;
+            fields.stored = UnescapeValue(value);
+            fields.writtenByMenu = true;
         } else if (key == "Exec") {
-            exec = UnescapeValue(value);
+            fields.exec = UnescapeValue(value);
         } else if (key == "Hidden") {
-            hidden = value == "true";
+            fields.hidden = value == "true";
         }
     }
-    if (hidden) {
+    return fields;
+}
+
+bool CommandOfDesktopEntry(std::string_view bytes, std::string& command) {
+    const EntryFields fields = FieldsOfDesktopEntry(bytes);
+    if (fields.hidden) {
         return false;
     }
-    if (haveStored) {
-        command = stored;
+    if (fields.writtenByMenu) {
+        command = fields.stored;
         return true;
     }
-    const std::vector<std::string> words = ExecWords(exec);
+    const std::vector<std::string> words = ExecWords(fields.exec);
     if (words.empty()) {
         return false;
     }
@@ -358,8 +404,9 @@ bool CommandOfDesktopEntry(std::string_view bytes, std::string& command) {
 }
 
 LONG ReadAutostart(std::string_view name, std::string& command) {
+    const std::vector<std::string> paths = EntryPaths(name);
     std::string content;
-    if (ReadWholeFile(EntryPath(name), kMaxEntrySize, content) != WholeFile::Read ||
+    if (paths.empty() || ReadWholeFile(paths.front(), kMaxEntrySize, content) != WholeFile::Read ||
         !CommandOfDesktopEntry(content, command)) {
         return ERROR_FILE_NOT_FOUND;
     }
@@ -368,29 +415,52 @@ LONG ReadAutostart(std::string_view name, std::string& command) {
 }
 
 LONG WriteAutostart(std::string_view name, std::string_view command) {
-    std::string program;
     std::string arguments;
-    SplitCommand(command, program, arguments);
-    const std::string host = HostProgram(program);
+    std::string host = OwnProgramIn(command);
     if (host.empty()) {
+        std::string program;
+        SplitCommand(command, program, arguments);
+        host = HostProgram(program);
+    }
+    if (host.empty() || !EntryCanHold(host)) {
         return ERROR_PATH_NOT_FOUND;
     }
-    const std::string dir = AutostartDir();
-    if (!MakePrivateDirs(dir)) {
+    // The menu's own entry of that name is replaced; without one, a new file is made, but
+    // never over an entry that someone else made.
+    std::string target = AutostartDir() + "/" + AutostartFileName(name) + ".desktop";
+    bool taken = false;
+    for (const std::string& path : EntryPaths(name)) {
+        if (WrittenByMenu(path)) {
+            target = path;
+            taken = false;
+            break;
+        }
+        taken = taken || path == target;
+    }
+    if (taken) {
+        return ERROR_ACCESS_DENIED;
+    }
+    if (!MakePrivateDirs(AutostartDir())) {
         return ERROR_ACCESS_DENIED;
     }
     const std::string entry = DesktopEntryFor(name, command, host, arguments);
-    return ReplaceFileAtomically(ToModulePath(EntryPath(name)), entry) ? ERROR_SUCCESS
-                                                                       : ERROR_ACCESS_DENIED;
+    return ReplaceFileAtomically(ToModulePath(target), entry) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG DeleteAutostart(std::string_view name) {
-    const std::string path = EntryPath(name);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    const std::vector<std::string> paths = EntryPaths(name);
+    if (paths.empty()) {
         return ERROR_FILE_NOT_FOUND;
     }
-    return unlink(path.c_str()) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    // Entries that others made are left alone; with only those, nothing is removed.
+    bool removed = false;
+    bool failed = false;
+    for (const std::string& path : paths) {
+        if (WrittenByMenu(path)) {
+            (unlink(path.c_str()) == 0 ? removed : failed) = true;
+        }
+    }
+    return removed && !failed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 }  // namespace platform::linux_detail

@@ -21,23 +21,8 @@ constexpr DWORD kRegMultiSz = 7;
 constexpr std::string_view kHeader4 = "REGEDIT4";
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    return s;
-}
-
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
+using hive_text::TrimLeft;
+using hive_text::TrimRight;
 
 std::string_view Trim(std::string_view s) {
     return TrimRight(TrimLeft(s));
@@ -282,31 +267,8 @@ class Parser {
 
   private:
     HiveKey* KeyOfSection(std::string_view line) {
-        const std::size_t close = line.rfind(']');
-        if (close == std::string_view::npos) {
-            return nullptr;
-        }
-        const std::string_view inner = line.substr(1, close - 1);
-        if (inner.empty() || inner.front() == '-') {
-            return nullptr;  // a key deletion: nothing to keep
-        }
-        const std::size_t cut = inner.find('\\');
-        if (!NamesEqual(inner.substr(0, cut), rootName_)) {
-            return nullptr;
-        }
         std::vector<std::string_view> levels;
-        std::size_t start = cut == std::string_view::npos ? inner.size() : cut + 1;
-        while (start < inner.size()) {
-            std::size_t end = inner.find('\\', start);
-            if (end == std::string_view::npos) {
-                end = inner.size();
-            }
-            if (end > start) {
-                levels.push_back(inner.substr(start, end - start));
-            }
-            start = end + 1;
-        }
-        if (levels.size() > kMaxKeyDepth) {
+        if (!SectionLevels(line, rootName_, levels)) {
             return nullptr;
         }
         if (counter_ != nullptr) {
@@ -653,6 +615,35 @@ HiveKey* HiveKey::Find(const std::vector<std::string>& path) {
         }
     }
     return key;
+}
+
+bool SectionLevels(std::string_view line, std::string_view rootName,
+                   std::vector<std::string_view>& levels) {
+    levels.clear();
+    const std::size_t close = line.rfind(']');
+    if (close == std::string_view::npos || close == 0) {
+        return false;
+    }
+    const std::string_view inner = line.substr(1, close - 1);
+    if (inner.empty() || inner.front() == '-') {
+        return false;  // a key deletion: nothing to keep
+    }
+    const std::size_t cut = inner.find('\\');
+    if (!NamesEqual(inner.substr(0, cut), rootName)) {
+        return false;
+    }
+    std::size_t start = cut == std::string_view::npos ? inner.size() : cut + 1;
+    while (start < inner.size()) {
+        std::size_t end = inner.find('\\', start);
+        if (end == std::string_view::npos) {
+            end = inner.size();
+        }
+        if (end > start) {
+            levels.push_back(inner.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return levels.size() <= kMaxKeyDepth;
 }
 
 HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root) {

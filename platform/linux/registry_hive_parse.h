@@ -77,6 +77,33 @@ enum class HiveFileKind {
               // never written over, as a foreign file
 };
 
+// The blanks around the parts of a hive file's line: spaces and tabs, and at its end the
+// carriage return of a CR LF line end.
+namespace hive_text {
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+inline std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+inline std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+}  // namespace hive_text
+
+// The levels below the root that a section line ("[HKEY_CURRENT_USER\\Software\\X]", blanks
+// before it already taken off) opens, empty levels left out. False for a key deletion
+// ("[-...]"), a section of another root, a line without its "]" and a key deeper than
+// kMaxKeyDepth: the file keeps nothing under those.
+bool SectionLevels(std::string_view line, std::string_view rootName,
+                   std::vector<std::string_view>& levels);
+
 // Reads a hive file's bytes (UTF-8, Windows-1252 lines, or UTF-16LE with its byte-order mark)
 // into `root`, which stands for the root key named `rootName` ("HKEY_CURRENT_USER"). Sections
 // of other roots, key deletions, value deletions and lines that cannot be read are passed over.

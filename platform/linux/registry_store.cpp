@@ -1,6 +1,6 @@
 // The registry calls over hive files: every call reads the hive afresh, and every change
-// rewrites it whole by atomic replace under a lock, so that neither a crash nor a second
-// process can lose a hive.
+// replaces the file atomically under a lock, so that neither a crash nor a second process can
+// lose a hive. A change edits only its own lines of the file; the rest stays byte for byte.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/linux/registry_autostart.h"
 #include "platform/linux/registry_files.h"
+#include "platform/linux/registry_hive_edit.h"
 #include "platform/linux/registry_hive_parse.h"
 #include "platform/linux/registry_utf16.h"
 #include "platform/linux/xdg_dirs.h"
@@ -168,23 +169,28 @@ struct Hive {
     // False when the file exists but could not be read, or is not a hive: it is then read
     // as empty and never replaced, so that nothing in it is lost.
     bool writable = true;
+    // For a change: the file's text when it holds keys. A change edits only its own lines in
+    // it; every other line stays as it was.
+    std::string text;
 };
 
 // The hive as its file is now: missing is empty; unreadable, foreign or refused is empty and
 // kept. Running out of memory on the way counts as unreadable, whatever the file holds.
-void ParseBytes(const Root& root, linux_detail::WholeFile got, const std::string& bytes,
-                Hive& hive) {
-    if (got != linux_detail::WholeFile::Read) {
-        hive.writable = got == linux_detail::WholeFile::Missing;
-        return;
-    }
-    const HiveFileKind kind = linux_detail::ParseHive(bytes, root.fileName, hive.root);
-    hive.writable = kind == HiveFileKind::Empty || kind == HiveFileKind::Regedit;
+HiveFileKind ParseBytes(const Root& root, linux_detail::WholeFile got, const std::string& bytes,
+                        Hive& hive) {
+    const HiveFileKind kind = got == linux_detail::WholeFile::Read
+                                  ? linux_detail::ParseHive(bytes, root.fileName, hive.root)
+                                  : HiveFileKind::Empty;
+    hive.writable = got == linux_detail::WholeFile::Missing ||
+                    (got == linux_detail::WholeFile::Read &&
+                     (kind == HiveFileKind::Empty || kind == HiveFileKind::Regedit));
+    return kind;
 }
 
 // A hive that could not be had at all: empty, and never written over.
 void Unusable(Hive& hive) {
     hive.root = HiveKey();
+    hive.text.clear();
     hive.writable = false;
 }
 
@@ -192,8 +198,11 @@ void Unusable(Hive& hive) {
 void LoadHive(const Root& root, Hive& hive) {
     try {
         std::string bytes;
-        ParseBytes(root, linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes), bytes,
-                   hive);
+        const linux_detail::WholeFile got =
+            linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes);
+        if (ParseBytes(root, got, bytes, hive) == HiveFileKind::Regedit) {
+            hive.text = std::move(bytes);
+        }
     } catch (const std::bad_alloc&) {
         Unusable(hive);
     }
@@ -240,12 +249,20 @@ std::shared_ptr<const Hive> ReadHive(const Root& root) {
     }
 }
 
-LONG SaveHive(const Root& root, const Hive& hive) {
+// Writes the changed hive: a file of keys through `edit` on its own text, a missing or empty
+// one whole from the tree.
+template <class Edit>
+LONG SaveHive(const Root& root, Hive& hive, Edit edit) {
     if (!hive.writable) {
         return ERROR_ACCESS_DENIED;
     }
     try {
-        const std::string text = linux_detail::WriteHive(hive.root, root.fileName);
+        std::string text = std::move(hive.text);
+        if (text.empty()) {
+            text = linux_detail::WriteHive(hive.root, root.fileName);
+        } else if (!edit(text)) {
+            return ERROR_ACCESS_DENIED;
+        }
         return ReplaceFileAtomically(ToModulePath(HivePath(root)), text) ? ERROR_SUCCESS
                                                                          : ERROR_ACCESS_DENIED;
     } catch (const std::bad_alloc&) {
@@ -357,7 +374,10 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* /
             for (const std::string& level : ref.path) {
                 k = &k->GetOrAddChild(level);
             }
-            if (const LONG s = SaveHive(*ref.root, hive); s != ERROR_SUCCESS) {
+            const auto edit = [&](std::string& text) {
+                return linux_detail::AddKeyInText(text, ref.root->fileName, ref.path);
+            };
+            if (const LONG s = SaveHive(*ref.root, hive, edit); s != ERROR_SUCCESS) {
                 return s;
             }
             created = true;
@@ -439,8 +459,12 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD t
     if (k == nullptr) {
         return ERROR_KEY_DELETED;
     }
-    k->SetValue(std::move(value));
-    return SaveHive(*ref.root, hive);
+    const auto edit = [&](std::string& text) {
+        return linux_detail::SetValueInText(text, ref.root->fileName, ref.path, value);
+    };
+    k->SetValue(value);
+    value.name = k->FindValue(name)->name;  // the spelling the key keeps
+    return SaveHive(*ref.root, hive, edit);
 }
 
 LONG RegDeleteValueA(HKEY key, const char* valueName) {
@@ -449,23 +473,21 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
         return s;
     }
     const std::string name = valueName == nullptr ? "" : valueName;
-    bool removed = false;
+    // An autostart entry that someone else made is left alone (ERROR_ACCESS_DENIED); a value
+    // of the same name in the hive is still removed.
+    LONG status = ERROR_FILE_NOT_FOUND;
     if (IsRunKey(ref)) {
-        const LONG s = linux_detail::DeleteAutostart(name);
-        if (s != ERROR_SUCCESS && s != ERROR_FILE_NOT_FOUND) {
-            return s;
-        }
-        removed = s == ERROR_SUCCESS;
+        status = linux_detail::DeleteAutostart(name);
     }
     {
         // Only a value that is there takes the lock and a rewrite.
         const std::shared_ptr<const Hive> now = ReadHive(*ref.root);
         const HiveKey* seen = FindKey(ref, *now);
-        if (seen == nullptr && !removed && !IsRunKeyOrAbove(ref)) {
+        if (seen == nullptr && status == ERROR_FILE_NOT_FOUND && !IsRunKeyOrAbove(ref)) {
             return ERROR_KEY_DELETED;
         }
         if (seen == nullptr || seen->FindValue(name) == nullptr) {
-            return removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+            return status;
         }
     }
     HiveLock lock;
@@ -473,12 +495,15 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
     LoadHive(*ref.root, hive);
     HiveKey* k = FindKey(ref, hive, false);
     if (k != nullptr && k->RemoveValue(name)) {
-        if (const LONG s = SaveHive(*ref.root, hive); s != ERROR_SUCCESS) {
+        const auto edit = [&](std::string& text) {
+            return linux_detail::RemoveValueInText(text, ref.root->fileName, ref.path, name);
+        };
+        if (const LONG s = SaveHive(*ref.root, hive, edit); s != ERROR_SUCCESS) {
             return s;
         }
-        removed = true;
+        return status == ERROR_ACCESS_DENIED ? status : ERROR_SUCCESS;
     }
-    return removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return status;
 }
 
 LONG RegCloseKey(HKEY key) {

@@ -118,16 +118,13 @@ ShellResult ShellExecuteA(void* /*window*/, const char* verb, const char* file,
         }
     }
     std::string native = NativeFile(fileText, dirText);
-    // A bare name is a program on the search path, as on Windows.
+    // A bare name is a program on the search path, as on Windows. Nothing is taken from the
+    // current folder: a relative path would open whatever lies there under that name.
     if (!native.empty() && native.find('/') == std::string::npos) {
-        struct stat st {};
-        if (stat(native.c_str(), &st) != 0) {
-            const std::string found = linux_detail::ResolveProgram(native);
-            native = found.empty() ? native : found;
-        }
+        native = linux_detail::ResolveProgram(native);
     }
     struct stat st {};
-    if (native.empty() || stat(native.c_str(), &st) != 0) {
+    if (native.empty() || native[0] != '/' || stat(native.c_str(), &st) != 0) {
         return SE_ERR_FNF;
     }
     if (linux_detail::IsInstalledDesktopEntry(native)) {

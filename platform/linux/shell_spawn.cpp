@@ -39,7 +39,8 @@ std::string ResolveProgram(const std::string& program) {
         return {};
     }
     if (program.find('/') != std::string::npos) {
-        return IsExecutableFile(program) ? program : std::string();
+        // A relative path would run whatever lies under that name in the current folder.
+        return program[0] == '/' && IsExecutableFile(program) ? program : std::string();
     }
     const char* pathEnv = std::getenv("PATH");
     const std::string path =
@@ -141,8 +142,10 @@ namespace platform {
 bool StartProgram(const std::string& path) {
     const std::string native = ToNativePath(path);
     struct stat st {};
-    // Only a file: exec of a folder fails anyway, but say so without forking.
-    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Only a file: exec of a folder fails anyway, but say so without forking. Only a full
+    // path: a relative one names whatever lies under that name in the current folder.
+    if (native.empty() || native[0] != '/' || stat(native.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
         return false;
     }
     return linux_detail::SpawnDetached(native, {native}, {}) == 0;

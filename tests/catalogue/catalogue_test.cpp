@@ -1,6 +1,9 @@
 // Program detection against hive files and executables that each test writes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -253,6 +256,36 @@ TEST_F(Catalogue, FullPathValuesAreUsedUnchanged) {
         Detect({1});
         EXPECT_EQ(ProgramEntry[1].Path, c.path);
     }
+}
+
+TEST_F(Catalogue, RelativePathsNameNoInstalledProgramEvenWhenTheCurrentFolderHoldsOne) {
+    // The menu's current folder holds executables of exactly the names a relative value
+    // gives; only the full form of the same path counts.
+    Executable("Velorin.exe");
+    Folder("pcs", Form::Plain, {"PCStitch7.exe"});
+    const std::string old = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(Native("p").c_str()), 0);
+    const struct {
+        std::string value;
+        std::string path;
+    } cases[] = {
+        {"Velorin.exe", ""},
+        {".\\Velorin.exe", ""},
+        {"pcs\\..\\Velorin.exe", ""},
+        {"pcs/../Velorin.exe", ""},
+        {Module("p/Velorin.exe"), Module("p/Velorin.exe")},
+        {Native("p/Velorin.exe"), Native("p/Velorin.exe")},  // a full path in the host's form
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        lm_ = HiveText("HKEY_LOCAL_MACHINE");
+        Set("HKLM", std::string(kAppPaths) + "Velorin.exe", "", c.value);
+        Set("HKLM", std::string(kProducts) + "207", "TargetDir", "pcs");  // a relative folder
+        Detect({1, 5});
+        EXPECT_EQ(ProgramEntry[1].Path, c.path);
+        EXPECT_EQ(ProgramEntry[5].Path, "");
+    }
+    ASSERT_EQ(chdir(old.c_str()), 0);
 }
 
 TEST_F(Catalogue, OneWinStitch2009InstallationServesThreeRowsEachOnItsOwn) {

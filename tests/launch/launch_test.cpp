@@ -298,6 +298,47 @@ TEST_F(LaunchTest, VendorButtonOpensItsSiteWithOnePrefixAndLeavesThePointer) {
     EXPECT_FALSE(Exists("tmp/VelorinMenu.html")) << "the page's helper file is gone";
 }
 
+TEST_F(LaunchTest, EveryLinkOpensAnAddressThatCanResolve) {
+    // Reserved top-level names never resolve: a link there leads nowhere.
+    const char* const reserved[] = {".example", ".test", ".invalid", ".localhost"};
+    std::vector<platform::PictureBox*> links;
+    for (int i = 101; i <= 109; ++i) {
+        links.push_back(&Main->Btn(i));
+    }
+    links.push_back(&Main->Banner(0));
+    links.push_back(&Main->Banner(1));
+    std::vector<std::string> forwards;
+    for (platform::PictureBox* link : links) {
+        fs::remove(Native("browser.rec"));
+        if (CurrentShape != 1) {
+            ToggleShape();
+        }
+        Click(*link);
+        const std::string record = WaitForRecord("browser.rec");
+        const std::size_t open = record.find("\n[");
+        ASSERT_NE(open, std::string::npos) << record;
+        const std::string address = record.substr(open + 2, record.find("]\n", open) - open - 2);
+        SCOPED_TRACE(address);
+        ASSERT_EQ(address.rfind("http://", 0), 0u);
+        const std::string rest = address.substr(7);
+        const std::string host = rest.substr(0, rest.find('/'));
+        const std::string path = rest.substr(host.size());
+        EXPECT_NE(host.find('.'), std::string::npos);
+        for (const char* name : reserved) {
+            EXPECT_FALSE(host.ends_with(name));
+        }
+        // A page on the maker's own host is one of the forwards its server keeps.
+        if (!path.empty()) {
+            EXPECT_EQ(host, MakerHost);
+            EXPECT_EQ(path.rfind("/go/", 0), 0u);
+            forwards.push_back(path);
+        }
+    }
+    EXPECT_EQ(forwards, (std::vector<std::string>{"/go/easy-cross", "/go/turbo-cross",
+                                                  "/go/cross-stitch-professional", "/go/banner-ems",
+                                                  "/go/banner-wdc"}));
+}
+
 TEST_F(LaunchTest, BannerPingsThenOpensItsPageAndPutsThePointerOnTheEmblem) {
     const struct {
         int index;
@@ -305,9 +346,10 @@ TEST_F(LaunchTest, BannerPingsThenOpensItsPageAndPutsThePointerOnTheEmblem) {
         const char* ping;
         const char* address;
         const char* answer;  // what the ping left for the browser to find
-    } cases[] = {{0, "", "/_menu-banner-ems", "http://www.emberandmoss.example", "ok"},
-                 // A ping that fails still opens the page.
-                 {1, "* refuse", "/_menu-banner-wdc", "http://www.willowdalecharts.example", ""}};
+    } cases[] = {
+        {0, "", "/_menu-banner-ems", "http://www.velorinmenu.com/go/banner-ems", "ok"},
+        // A ping that fails still opens the page.
+        {1, "* refuse", "/_menu-banner-wdc", "http://www.velorinmenu.com/go/banner-wdc", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         server_->SetBehaviour(c.behaviour);

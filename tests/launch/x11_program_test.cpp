@@ -135,7 +135,8 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     EXPECT_EQ(MovedFrom(open), closed);
     EXPECT_TRUE(
         Eventually([&] { return ReadFile("pages").find("velorinmenu") != std::string::npos; }));
-    EXPECT_EQ(ReadFile("pages"), "http://www.emberandmoss.example\nhttp://www.velorinmenu.com\n");
+    EXPECT_EQ(ReadFile("pages"),
+              "http://www.velorinmenu.com/go/banner-ems\nhttp://www.velorinmenu.com\n");
     EXPECT_EQ(session.PointerPlace(), vendor);
 
     ASSERT_TRUE(ClickAt({closed.x + 28, closed.y + 30}));

@@ -243,7 +243,7 @@ TEST_F(LivingTest, FullRefreshGivesEveryControlItsTextFromTheLanguage) {
     }
     // Vendor links and the two picture banners keep their own tips.
     EXPECT_EQ(M().Btn(101).ToolTip(), " www.velorinmenu.com ");
-    EXPECT_EQ(M().Banner(0).ToolTip(), " www.emberandmoss.example ");
+    EXPECT_EQ(M().Banner(0).ToolTip(), " www.velorinmenu.com/go/banner-ems ");
 
     UpdateAvailable = true;
     ApplySettings(0);

@@ -24,6 +24,27 @@ TEST(AddBackslash, Cases) {
     }
 }
 
+TEST(IsFullPath, OnlyAPathFromARootIsFull) {
+    const struct {
+        const char* path;
+        bool full;
+    } cases[] = {
+        {"C:\\Programs\\X.exe", true},
+        {"c:/Programs/X.exe", true},
+        {"\\opt\\x", true},
+        {"/opt/x", true},
+        {"C:X.exe", false},  // the drive's current folder
+        {"X.exe", false},
+        {".\\X.exe", false},
+        {"..\\X.exe", false},
+        {"1:\\X.exe", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsFullPath(c.path), c.full) << c.path;
+    }
+}
+
 TEST(PathPart, NoExtensionCutsAtTheLastDotOfTheWholeText) {
     const std::pair<std::string, std::string> cases[] = {
         {"English.lng", "English"}, {"readme", "readme"}, {"old.dir\\readme", "old"},

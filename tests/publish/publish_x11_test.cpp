@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/link_sites.h"
 #include "tests/internet/maker_server.h"
 #include "tests/publish/nginx_site.h"
 #include "tests/support/menu_on_x.h"
@@ -229,6 +231,47 @@ TEST_F(PublishedUpdateTest, GuideServerListsNothingAndTakesOnlyReads) {
         EXPECT_EQ(Paths({requests[i]})[0], std::string(cases[i].method) + " " + cases[i].path);
         EXPECT_EQ(requests[i].status, cases[i].status) << requests[i].request;
     }
+}
+
+// The panel's links that the maker's host forwards: the guide lists each one with where it
+// leads, and the guide's server sends the browser there.
+TEST_F(PublishedUpdateTest, GuideServerForwardsEveryLinkThePanelSendsThroughIt) {
+    std::ifstream in(VM_PUBLISHING_DOC);
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<LinkSite> links(VendorSites.begin(), VendorSites.end());
+    links.insert(links.end(), BannerSites.begin(), BannerSites.end());
+    int forwarded = 0;
+    for (const LinkSite& link : links) {
+        if (link.host != nullptr) {
+            continue;
+        }
+        ++forwarded;
+        const std::string path = link.makerPath;
+        SCOPED_TRACE(path);
+        const std::size_t row = guide.find("| `" + path + "` |");
+        ASSERT_NE(row, std::string::npos) << "the guide does not list it";
+        const std::string line = guide.substr(row, guide.find('\n', row) - row);
+        const std::size_t cell = line.rfind("| `") + 3;
+        const std::string target = line.substr(cell, line.find('`', cell) - cell);
+        ASSERT_EQ(target.rfind("https://", 0), 0u) << line;
+
+        const std::string port = std::to_string(site_.Port());
+        const std::string command = "curl -sS --noproxy '*' --cacert '" + site_.CaFile() +
+                                    "' --resolve www.velorinmenu.com:" + port +
+                                    ":127.0.0.1 -o /dev/null -w '%{http_code} %{redirect_url}' "
+                                    "https://www.velorinmenu.com:" +
+                                    port + path;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string answer;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            answer += buffer;
+        }
+        pclose(pipe);
+        EXPECT_EQ(answer, "302 " + target);
+    }
+    EXPECT_EQ(forwarded, 5);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // desktop-file-validate accepts and that starts the program; reading gives the data back;
 // deleting removes the entry.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/linux/registry_autostart.h"
 #include "platform/paths.h"
@@ -13,6 +16,8 @@
 #include "tests/support/temp_tree.h"
 
 using namespace platform;
+
+extern char** environ;
 
 namespace {
 
@@ -39,6 +44,22 @@ std::string Validate(const std::string& nativePath) {
         out += "exit status " + std::to_string(status);
     }
     return out;
+}
+
+// Runs a program found on PATH with this process's environment and waits for it.
+int RunProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class Autostart : public TempTreeTest {
@@ -184,4 +205,61 @@ TEST_F(Autostart, OtherValueTypesUnderRunStayInTheHive) {
     EXPECT_FALSE(Exists("home/.config/autostart/Flag.desktop"));
     EXPECT_EQ(RegDeleteValueA(run_, "Flag"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(run_, "Flag"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Autostart, TheMenusOwnEntryStartsItFromWhereverItIsInstalled) {
+    // Folders whose names do not survive the registry's path form (a quote is dropped, a
+    // backslash becomes a separator), or that the desktop's quoting rules must protect.
+    const std::string folders[] = {
+        "apps/a \"quoted\" name",      "apps/back\\slash", "apps/two words", "apps/$HOME and $(id)",
+        "apps/it's \"all\" \\ $x `y`",
+    };
+    SetEnv("VM_PROBE_LOG", Native("ran.log"));
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string exe = folder + "/VelorinMenu";
+        MakeDirs(folder);
+        std::filesystem::copy_file(VM_AUTORUN_PROBE, Native(exe));
+        SetEnv("VM_PROBE_AUTORUN", "on");
+        ASSERT_EQ(RunProgram({Native(exe)}), 0);
+        UnsetEnv("VM_PROBE_AUTORUN");
+        const std::string entry = Native(Entry("VelorinMenu.desktop"));
+        ASSERT_TRUE(std::filesystem::exists(entry));
+        EXPECT_EQ(Validate(entry), "");
+
+        // The desktop's own launcher starts exactly this program.
+        std::filesystem::remove(Native("ran.log"));
+        ASSERT_EQ(RunProgram({"gio", "launch", entry}), 0);
+        for (int i = 0; i < 500 && ReadFile("ran.log").find('\n') == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(ReadFile("ran.log"), Native(exe) + "\n");
+    }
+    // Switched off from the last folder, the entry goes.
+    SetEnv("VM_PROBE_AUTORUN", "off");
+    ASSERT_EQ(RunProgram({Native(folders[4] + "/VelorinMenu")}), 0);
+    EXPECT_FALSE(Exists(Entry("VelorinMenu.desktop")));
+}
+
+TEST_F(Autostart, EntriesTheMenuDidNotWriteAreNeverReplacedOrRemoved) {
+    const std::string theirs =
+        "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/my-own-menu --flag\n";
+    WriteFile("apps/prog", "");
+    // The user's own entry under another spelling of the name.
+    WriteFile(Entry("velorinmenu.desktop"), theirs);
+    RegDeleteValueA(run_, "VelorinMenu");
+    EXPECT_EQ(ReadFile(Entry("velorinmenu.desktop")), theirs);
+    ASSERT_EQ(Set("VelorinMenu", Module("apps/prog")), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(Entry("velorinmenu.desktop")), theirs);
+    EXPECT_EQ(ExecOf("VelorinMenu.desktop"), Native("apps/prog"));
+    EXPECT_EQ(RegDeleteValueA(run_, "VELORINMENU"), ERROR_SUCCESS);
+    EXPECT_FALSE(Exists(Entry("VelorinMenu.desktop")));
+    EXPECT_EQ(ReadFile(Entry("velorinmenu.desktop")), theirs);
+
+    // The user's own entry under exactly the name: neither replaced nor removed.
+    std::filesystem::remove(Native(Entry("velorinmenu.desktop")));
+    WriteFile(Entry("VelorinMenu.desktop"), theirs);
+    EXPECT_NE(Set("VelorinMenu", Module("apps/prog")), ERROR_SUCCESS);
+    RegDeleteValueA(run_, "VelorinMenu");
+    EXPECT_EQ(ReadFile(Entry("VelorinMenu.desktop")), theirs);
 }

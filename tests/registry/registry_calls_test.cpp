@@ -234,33 +234,37 @@ TEST_F(RegistryCalls, AHugeHiveOfDeepKeysIsRefusedWithoutAborting) {
     EXPECT_TRUE(ReadFile(HiveFile("HKEY_LOCAL_MACHINE")) == hostile);
 }
 
-// A hive in any accepted form is read, and the first change rewrites it as a UTF-8 version
-// 5.00 file that keeps every value, unknown types included, byte for byte.
-TEST_F(RegistryCalls, HiveFilesInEveryFormAreReadAndRewrittenIntact) {
-    const std::string utf16 =
-        "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(
-                         "Windows Registry Editor Version 5.00\r\n\r\n"
-                         "[HKEY_LOCAL_MACHINE\\Soft]\r\n\"T\"=\"caf\xc3\xa9\"\r\n"
-                         "\"Q\"=hex(b):01,02,03,04,05,06,07,08\r\n");
-    const std::string forms[] = {
-        utf16,
+// A hive in any accepted form is read, and a change keeps the file in its own form: its
+// encoding, its line ends, its other lines byte for byte.
+TEST_F(RegistryCalls, HiveFilesInEveryFormAreReadAndChangedInTheirOwnForm) {
+    const std::string v5 =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Soft]\r\n\"T\"=\"caf\xc3\xa9\"\r\n"
+        "\"Q\"=hex(b):01,02,03,04,05,06,07,08\r\n";
+    const std::string regedit4 =
         "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Soft]\r\n\"T\"=\"caf\xe9\"\r\n"
-        "\"Q\"=hex(b):01,02,03,04,05,06,07,08\r\n",
+        "\"Q\"=hex(b):01,02,03,04,05,06,07,08\r\n";
+    const std::string bomLf =
         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Soft]\n"
-        "\"T\"=\"caf\xc3\xa9\"\n\"Q\"=hex(b):01,02,03,04,\\\n  05,06,07,08\n",
+        "\"T\"=\"caf\xc3\xa9\"\n\"Q\"=hex(b):01,02,03,04,\\\n  05,06,07,08\n";
+    const struct {
+        std::string before;
+        std::string after;
+    } forms[] = {
+        {"\xFF\xFE" + linux_detail::Utf8ToUtf16Le(v5),
+         "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(v5 + "\"Added\"=\"yes\"\r\n")},
+        {regedit4, regedit4 + "\"Added\"=\"yes\"\r\n"},
+        {bomLf, bomLf + "\"Added\"=\"yes\"\n"},
     };
-    for (const std::string& form : forms) {
-        WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), form);
+    for (const auto& form : forms) {
+        WriteFile(HiveFile("HKEY_LOCAL_MACHINE"), form.before);
         HKEY key = Open(HKEY_LOCAL_MACHINE, "SOFT");
         EXPECT_EQ(QueryAll(key, "t"), std::string("caf\xc3\xa9\0", 6));
         ASSERT_EQ(SetText(key, "Added", "yes"), ERROR_SUCCESS);
+        EXPECT_EQ(ReadFile(HiveFile("HKEY_LOCAL_MACHINE")), form.after);
+        EXPECT_EQ(QueryAll(key, "t"), std::string("caf\xc3\xa9\0", 6));
+        EXPECT_EQ(QueryAll(key, "added"), std::string("yes\0", 4));
         RegCloseKey(key);
-        EXPECT_EQ(ReadFile(HiveFile("HKEY_LOCAL_MACHINE")),
-                  "Windows Registry Editor Version 5.00\r\n\r\n"
-                  "[HKEY_LOCAL_MACHINE\\Soft]\r\n"
-                  "\"T\"=\"caf\xc3\xa9\"\r\n"
-                  "\"Q\"=hex(b):01,02,03,04,05,06,07,08\r\n"
-                  "\"Added\"=\"yes\"\r\n\r\n");
     }
 }
 

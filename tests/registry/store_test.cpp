@@ -1,6 +1,7 @@
 // The text-addressed store: root texts, type letters and status rules, over real hive files
 // and profile files in a private tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -213,4 +214,55 @@ TEST_F(Store, TheAutorunValueIsTheUsersAutostartEntry) {
     EXPECT_FALSE(Exists("home/.config/autostart/VelorinMenu.desktop"));
     EXPECT_EQ(RemoveValue("HKCU", kRun, "VelorinMenu"), 0);  // a missing entry is no error
     EXPECT_FALSE(Exists("home/.local/share/VelorinMenu"));   // the hive was never involved
+}
+
+// A hive as people keep it: comments, a key deletion, a value type the parser does not know,
+// another root's section and a key in two sections, with the stale autorun value in both.
+TEST_F(Store, ChangesToAHiveKeepEveryOtherLineByteForByte) {
+    const std::string head =
+        "Windows Registry Editor Version 5.00\r\n"
+        "\r\n"
+        "; kept by hand\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+        "\"Other\"=\"keep me\" ; a note\r\n";
+    const std::string stale1 = "\"VelorinMenu\"=\"C:\\\\Old\\\\VelorinMenu.exe\"\r\n";
+    const std::string middle =
+        "\"Wide\"=qword:0000000000000001\r\n"
+        "\"VelorinMenu\"=str(9):\"not understood\"\r\n"
+        "\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Gone]\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\r\n"
+        "\"VelorinMenu\"=\"another root\"\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\run]\r\n";
+    const std::string stale2 = "\"velorinmenu\"=hex:01,02,\\\r\n  03\r\n";
+    const std::string tail = "\"Tail\"=dword:00000005\r\n";
+    WriteFile(HiveFile("HKEY_CURRENT_USER"), head + stale1 + middle + stale2 + tail);
+
+    // As the menu switches autorun off at start.
+    EXPECT_EQ(RemoveValue("HKCU", kRun, "VelorinMenu"), 0);
+    EXPECT_EQ(ReadFile(HiveFile("HKEY_CURRENT_USER")), head + middle + tail);
+    StoreValue out;
+    EXPECT_EQ(Read("HKCU", kRun, "VelorinMenu", "S", StoreValue("gone"), out), 2);
+    EXPECT_EQ(Read("HKCU", kRun, "Other", "S", StoreValue(""), out), 0);
+    EXPECT_EQ(out, StoreValue("keep me"));
+
+    // Nothing left to remove: the file is not even replaced.
+    struct stat before {};
+    ASSERT_EQ(stat(Native(HiveFile("HKEY_CURRENT_USER")).c_str(), &before), 0);
+    EXPECT_EQ(RemoveValue("HKCU", kRun, "VelorinMenu"), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(Native(HiveFile("HKEY_CURRENT_USER")).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A value changed takes its old line's place at the end of the key's last section; a new
+    // key comes as a section of its own at the end.
+    EXPECT_EQ(WriteValue("HKCU", kRun, "tail", "D", StoreValue(7)), 0);
+    EXPECT_EQ(WriteValue("HKCU", "Software\\New", "N", "D", StoreValue(1)), 0);
+    EXPECT_EQ(ReadFile(HiveFile("HKEY_CURRENT_USER")),
+              head + middle + "\"Tail\"=dword:00000007\r\n" +
+                  "\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n\"N\"=dword:00000001\r\n");
+    EXPECT_EQ(Read("HKCU", kRun, "Tail", "D", StoreValue(0), out), 0);
+    EXPECT_EQ(out, StoreValue(7));
 }

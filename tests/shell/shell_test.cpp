@@ -297,6 +297,26 @@ TEST_F(ShellTest, StartProgramReportsWhatCannotBeStarted) {
     EXPECT_FALSE(platform::StartProgram(""));
 }
 
+TEST_F(ShellTest, RelativePathsNeverRunWhatTheCurrentFolderHolds) {
+    // Programs of exactly the names a relative path gives, in the current folder only.
+    WriteRecorder("cwd/run.sh", "run.rec");
+    WriteRecorder("cwd/bin/tool", "tool.rec");
+    const std::string old = fs::current_path().string();
+    ASSERT_EQ(chdir(Native("cwd").c_str()), 0);
+    for (const char* path : {"run.sh", "bin\\tool", ".\\run.sh"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(platform::StartProgram(path));
+        EXPECT_EQ(platform::ShellExecuteA(nullptr, "open", path, "", "", platform::SW_SHOWNORMAL),
+                  platform::SE_ERR_FNF);
+    }
+    // A relative folder given for a relative file is no anchor either.
+    EXPECT_EQ(platform::ShellExecuteA(nullptr, "open", "tool", "", "bin", platform::SW_SHOWNORMAL),
+              platform::SE_ERR_FNF);
+    ASSERT_EQ(chdir(old.c_str()), 0);
+    EXPECT_TRUE(StaysAbsent("run.rec"));
+    EXPECT_FALSE(Exists("tool.rec"));
+}
+
 TEST_F(ShellTest, AStartedProgramIsDetachedAndLeavesNoZombie) {
     const std::string pidFile = ShellQuote(Native("sleeper.pid"));
     WriteExecutable("bin/sleeper", "#!/bin/sh\necho $$ > " + pidFile + ".part && mv " + pidFile +

@@ -161,6 +161,20 @@ TEST_F(SoundTest, FileShorterThanItsHeaderSaysPlaysWhatItHolds) {
     EXPECT_NEAR(heard.Span(), 0.3, 0.04);
 }
 
+TEST_F(SoundTest, NoSoundHoldsTheCallerLongerThanFiveSeconds) {
+    // Eight seconds of real sound, at the lowest rate wave files use.
+    WriteTone(Native("long.wav"), 8.0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1);
+    StartRecording();
+    int result = 0;
+    const double took = SecondsOf([&] { result = Play("long.wav"); });
+    const Heard heard = StopRecording();
+    EXPECT_NE(result, 0);
+    EXPECT_GE(took, 5.0 - 0.06);
+    EXPECT_LT(took, 5.0 + 0.7);
+    ASSERT_TRUE(heard.any);
+    EXPECT_NEAR(heard.Span(), 5.0, 0.04);
+}
+
 TEST_F(SoundTest, UnplayableFilesAreSilentAndImmediate) {
     MakeDirs("Sounds");
     WriteFile("Sounds/empty.wav", "");
@@ -171,6 +185,9 @@ TEST_F(SoundTest, UnplayableFilesAreSilentAndImmediate) {
               HandMadeWave(200, 8000, 16, 200 * 2 * 800, std::string(200 * 2 * 800, '\x40')));
     WriteFile("Sounds/4-MHz.wav", HandMadeWave(1, 4000000, 16, 400000, SquareWave(0.1, 2000000)));
     WriteFile("Sounds/zero-rate.wav", HandMadeWave(1, 0, 16, 20000, SquareWave(0.5, 20000)));
+    // Headers whose rate stretches a few samples over minutes or an hour.
+    WriteFile("Sounds/1-Hz.wav", HandMadeWave(1, 1, 16, 3600 * 2, SquareWave(3600, 1)));
+    WriteFile("Sounds/999-Hz.wav", HandMadeWave(1, 999, 16, 999 * 60 * 2, SquareWave(60, 999)));
     MakeDirs("Sounds/folder.wav");
     ASSERT_EQ(mkfifo(Native("Sounds/fifo.wav").c_str(), 0600), 0);
 
@@ -179,7 +196,8 @@ TEST_F(SoundTest, UnplayableFilesAreSilentAndImmediate) {
         "Sounds/empty.wav",        "Sounds/text.wav",
         "Sounds/header-only.wav",  "Sounds/no-frames.wav",
         "Sounds/200-channels.wav", "Sounds/4-MHz.wav",
-        "Sounds/zero-rate.wav",    "Sounds/folder.wav",
+        "Sounds/zero-rate.wav",    "Sounds/1-Hz.wav",
+        "Sounds/999-Hz.wav",       "Sounds/folder.wav",
         "Sounds/fifo.wav",
     };
     StartRecording();

@@ -26,6 +26,11 @@ constexpr auto kSetupBound = std::chrono::milliseconds(1000);
 // Allowed beyond the length of what the server has taken so far: the data it buffers, the
 // drain, and a loaded machine.
 constexpr auto kPlayMargin = std::chrono::milliseconds(1000);
+// A menu sound is feedback of a moment: whatever a file's header claims, no sound holds the
+// window longer than this, and rates below the lowest a wave file is ever recorded at (the
+// 1 Hz of a hostile header makes one second of a frame) are refused as broken.
+constexpr std::uint32_t kMaxSoundSeconds = 5;
+constexpr int kMinSampleRate = 1000;
 // The server's buffer for the stream. The whole file is at hand, so a fuller buffer does not
 // delay the start of the sound, and it rides out a busy moment without a gap.
 constexpr pa_usec_t kBufferLength = 250 * 1000;
@@ -89,9 +94,13 @@ class Decoder {
         io.tell = VioTell;
         sound_ = sf_open_virtual(&io, SFM_READ, &info_, &file_);
         if (sound_ == nullptr || info_.frames <= 0 || info_.channels <= 0 ||
-            info_.channels > static_cast<int>(PA_CHANNELS_MAX) || info_.samplerate <= 0) {
+            info_.channels > static_cast<int>(PA_CHANNELS_MAX) ||
+            info_.samplerate < kMinSampleRate) {
             return false;
         }
+        framesLeft_ = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(info_.frames),
+            std::uint64_t{kMaxSoundSeconds} * static_cast<std::uint64_t>(info_.samplerate));
         spec_.format = PA_SAMPLE_FLOAT32NE;
         spec_.channels = static_cast<std::uint8_t>(info_.channels);
         spec_.rate = static_cast<std::uint32_t>(info_.samplerate);
@@ -103,16 +112,26 @@ class Decoder {
     const pa_channel_map& Map() const { return map_; }
     std::size_t FrameBytes() const { return pa_frame_size(&spec_); }
 
-    // Up to `frames` frames into the buffer; 0 at the end (or on a decoding error).
+    // Up to `frames` frames into the buffer; 0 at the end, at the length limit or on a
+    // decoding error.
     std::size_t Read(float* buffer, std::size_t frames) {
+        frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, framesLeft_));
+        if (frames == 0) {
+            return 0;
+        }
         const sf_count_t got = sf_readf_float(sound_, buffer, static_cast<sf_count_t>(frames));
-        return got > 0 ? static_cast<std::size_t>(got) : 0;
+        if (got <= 0) {
+            return 0;
+        }
+        framesLeft_ -= static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
     }
 
   private:
     InputFile file_;
     SNDFILE* sound_ = nullptr;
     SF_INFO info_{};
+    std::uint64_t framesLeft_ = 0;
     pa_sample_spec spec_{};
     pa_channel_map map_{};
 };
