@@ -380,7 +380,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
         return false;
     }
     const std::string folder = NativeFolderOf(native);
-    RemoveLeftovers(folder, native.substr(folder.size() + 1));
+    RemoveLeftovers(folder, native.substr(native.find_last_of('/') + 1));
     std::string tmpl = native + kNewSuffix + "XXXXXX";
     const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
