@@ -16,7 +16,7 @@ void InstallUpdate() {
     platform::Label& label = *Main->LblUpd;
     label.SetText("");
     label.SetVisible(true);
-    const std::string setup = TempFolder + "\\" + UpdateSetupName;
+    const std::string setup = TempFilePath(UpdateSetupName);
     if (!DownloadFile(BaseUrl + UpdateSetupName, setup)) {
         return;
     }

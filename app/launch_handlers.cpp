@@ -46,10 +46,9 @@ std::string AddressOfTip(const platform::Control& control) {
 void Quit() {
     PlayMenuSound(1);
     // From here on nothing stops the quit: each step passes over its own failure.
-    for (const std::string& name : platform::ListFolder(TempFolder + "\\*.*")) {
-        if (name != KeptTempFile) {
-            platform::DeleteOneFile(TempFolder + "\\" + name);
-        }
+    // Without a temporary folder of its own the program downloaded nothing: nothing to empty.
+    if (!TempFolder.empty()) {
+        platform::DeleteFiles(TempFolder + "\\*.*", KeptTempFile);
     }
     if (Main != nullptr && Main->Tim != nullptr) {
         Main->Tim->SetEnabled(false);

@@ -17,6 +17,10 @@ float TwipsPerPixelY = 15.0f;
 bool UpdateAvailable = false;
 bool SelectingLanguage = false;
 
+std::string TempFilePath(const std::string& name) {
+    return TempFolder.empty() ? std::string() : TempFolder + "\\" + name;
+}
+
 void ResetProgramValues() {
     ProgramFolder.clear();
     SettingsFolder.clear();

@@ -10,6 +10,10 @@ extern std::string TempFolder;
 extern std::string LanguagesFolder;
 extern std::string SoundsFolder;
 
+// A file in TempFolder; empty when the program has no temporary folder of the user's own,
+// so that nothing is written (never a file at the root).
+std::string TempFilePath(const std::string& name);
+
 // The maker's build folder, and the development layout that a program run from it stands for.
 inline constexpr char BuildFolder[] = "F:\\BASIC32";
 inline constexpr char DevelopmentFolder[] = "F:\\Crovane\\VelorinMenu";

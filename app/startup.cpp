@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstdio>
+
 #include "app/apply_settings.h"
 #include "app/program_values.h"
 #include "app/settings.h"
@@ -11,6 +13,7 @@
 #include "misc/file_utils.h"
 #include "misc/path_utils.h"
 #include "misc/text_utils.h"
+#include "platform/folders.h"
 #include "platform/form.h"
 #include "platform/process.h"
 #include "platform/win_types.h"
@@ -39,6 +42,29 @@ void SelectCurrentLanguage() {
     SelectingLanguage = false;
 }
 
+// The program's own folder "VelorinMenu" in a special folder; empty when the platform could
+// not name that folder: then there is none, rather than one at the root of the disk.
+std::string OwnFolderIn(const std::string& specialFolder) {
+    return specialFolder.empty() ? std::string() : specialFolder + "\\VelorinMenu";
+}
+
+// One line on standard error, once, when the settings or the downloads have nowhere to go.
+void ReportMissingFolders() {
+    const char* what = nullptr;
+    if (SettingsFolder.empty() && TempFolder.empty()) {
+        what =
+            "no settings folder and no private temporary folder: settings are not saved and "
+            "updates are not downloaded";
+    } else if (SettingsFolder.empty()) {
+        what = "no settings folder: settings are not saved";
+    } else if (TempFolder.empty()) {
+        what = "no private temporary folder: updates are not downloaded";
+    }
+    if (what != nullptr) {
+        std::fprintf(stderr, "VelorinMenu: %s\n", what);
+    }
+}
+
 }  // namespace
 
 std::string ProgramFolderFor(const std::string& executableFolder) {
@@ -63,16 +89,22 @@ bool MainLoad() {
     if (FileExists(ProgramFolder + "\\VelorinMenu.$$$")) {
         SettingsFolder = ProgramFolder;
     } else {
-        SettingsFolder = GetSpecialFolder(platform::CSIDL_APPDATA, true) + "\\VelorinMenu";
+        SettingsFolder = OwnFolderIn(GetSpecialFolder(platform::CSIDL_APPDATA, true));
     }
-    SettingsFile = SettingsFolder + "\\VelorinMenu.cfg";
-    TempFolder = GetSpecialFolder(-1, true) + "\\VelorinMenu";
+    SettingsFile = SettingsFolder.empty() ? "" : SettingsFolder + "\\VelorinMenu.cfg";
+    TempFolder = OwnFolderIn(GetSpecialFolder(-1, true));
     LanguagesFolder = ProgramFolder + "\\Languages";
     SoundsFolder = ProgramFolder + "\\Sounds";
     for (const std::string* folder :
          {&ProgramFolder, &SettingsFolder, &TempFolder, &LanguagesFolder, &SoundsFolder}) {
         MakeFolder(*folder);
     }
+    // What is downloaded into the temporary folder may be started, and the quit empties it:
+    // only a folder of the user's own, itself and not a link, will do.
+    if (!TempFolder.empty() && !platform::FolderIsPrivate(TempFolder)) {
+        TempFolder.clear();
+    }
+    ReportMissingFolders();
 
     SetBaseUrl();
     // The pings' answers are never read; a failed ping changes nothing.

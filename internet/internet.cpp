@@ -64,7 +64,7 @@ void ShowProgress(std::int64_t total) {
 }
 
 void SendPing(const std::string& name) {
-    DownloadFile(BaseUrl + name, TempFolder + "\\_log");
+    DownloadFile(BaseUrl + name, TempFilePath("_log"));
 }
 
 }  // namespace
@@ -81,6 +81,10 @@ bool DownloadFile(const std::string& url, const std::string& localPath) {
     if (FileExists(localPath)) {
         platform::DeleteOneFile(localPath);
     }
+    // Success means that this call wrote the file: an old file that could not be deleted
+    // (another user's, say) must never pass for the answer, or the update install would
+    // verify and start a file the server never sent.
+    bool written = false;
     InternetHandle = platform::InternetOpenA(AgentName().c_str(),
                                              platform::INTERNET_OPEN_TYPE_PRECONFIG, "", "", 0);
     if (InternetHandle != nullptr) {
@@ -89,7 +93,7 @@ bool DownloadFile(const std::string& url, const std::string& localPath) {
         if (UrlHandle != nullptr) {
             platform::OutputFile file;
             // Without a local file the answer is still read to its end, and dropped.
-            file.Create(localPath);
+            written = file.Create(localPath, true);
             std::array<char, kBlockSize> block{};
             std::int64_t total = 0;
             for (;;) {
@@ -112,7 +116,7 @@ bool DownloadFile(const std::string& url, const std::string& localPath) {
     }
     SetBusy(false);
     DownloadRunning = false;
-    return FileExists(localPath);
+    return FileExists(localPath) && written;
 }
 
 void SetBaseUrl() {

@@ -24,8 +24,9 @@ extern ProgressLabel* DownloadProgressLabel;
 extern std::int16_t DownloadProgressMessage;
 
 // Fetches the URL into the file at localPath (an older file there is deleted first). True
-// when a file exists at localPath afterwards, whatever the server answered. A download
-// asked for while another one runs (from an event handled between blocks) is refused.
+// when this call wrote the file at localPath, whatever the server answered; an old file that
+// stayed is no success. A download asked for while another one runs (from an event handled
+// between blocks) is refused.
 bool DownloadFile(const std::string& url, const std::string& localPath);
 
 // The development web folder when the program runs from the maker's development folder,

@@ -184,7 +184,7 @@ bool CheckForUpdate() {
     UpdateDigest.clear();
     UpdateSize = 0;
     SetBaseUrl();
-    const std::string localList = TempFolder + "\\_updates.dat";
+    const std::string localList = TempFilePath("_updates.dat");
     if (!DownloadFile(BaseUrl + "_updates.dat", localList)) {
         return false;
     }

@@ -7,11 +7,14 @@
 
 void OpenWebPage(const std::string& address) {
     // A file with the extension of an HTML page asks the desktop which program shows pages.
-    const std::string file = GetSpecialFolder(-1, false) + "\\VelorinMenu.html";
-    // The temporary folder is shared with other users: the file is made anew, never opened
-    // through a name someone else left there (a link would make us write where it points).
-    // When the name stays taken (another user's file in a shared folder), the association
-    // is asked all the same: it goes by the file's name.
+    const std::string folder = GetSpecialFolder(-1, false);
+    if (folder.empty()) {
+        return;  // no temporary folder of the user's own: never a file at the root
+    }
+    const std::string file = folder + "\\VelorinMenu.html";
+    // The file is made anew, never opened through a name left there (a link would make us
+    // write where it points). When the name stays taken, the association is asked all the
+    // same: it goes by the file's name.
     platform::DeleteOneFile(file);
     platform::CreateNewFile(file, QuoteText("<HTML> <\\HTML>", false) + "\r\n");
 

@@ -52,7 +52,9 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool Create(const std::string& path);
+    // onlyNew: only a file this call makes; false when anything (a file, a link, a pipe)
+    // holds the name already.
+    bool Create(const std::string& path, bool onlyNew = false);
     bool IsOpen() const;
     bool Write(const void* data, std::size_t count);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
@@ -66,7 +68,10 @@ class OutputFile {
 
 // Replaces the file's content as a whole: the new content is written beside it, flushed to
 // the disk and renamed over it, so a crash or a full disk leaves either the old file or the
-// new one, never a part. False (old file untouched) on any failure.
+// new one, never a part. What killed writes of the same file left beside it goes first.
+// A file the user has made read-only is left as it is. A link is written through (its target
+// replaced) only when the link and its target are the user's own. False (old file
+// untouched) on any failure.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 // Whether the path names an existing regular file that can be opened for reading.

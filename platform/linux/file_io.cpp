@@ -1,11 +1,14 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -58,6 +61,78 @@ std::string FolderOf(const std::string& modulePath) {
         return ".";
     }
     return cut == 0 ? "\\" : modulePath.substr(0, cut);
+}
+
+// The folder of a host path ("/" for a file at the root).
+std::string NativeFolderOf(const std::string& native) {
+    const auto slash = native.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+// The new file of ReplaceFileAtomically is `name` + this + six random characters.
+constexpr char kNewSuffix[] = ".new-";
+
+// Removes what killed writes of `name` left in the folder: the user's own regular files
+// `name.new-XXXXXX` that no live writer holds locked. Nothing else is touched.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return;
+    }
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+        close(dirFd);
+        return;
+    }
+    const std::string prefix = name + kNewSuffix;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() != prefix.size() + 6 || !entryName.starts_with(prefix)) {
+            continue;
+        }
+        const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            stale.emplace_back(entryName);
+        }
+        close(fd);
+    }
+    for (const std::string& leftover : stale) {
+        unlinkat(dirFd, leftover.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+// A regular file opened empty for writing, never through a link, in a folder FolderIsTrusted
+// accepts; -1 on failure. extraFlags O_EXCL: only a file this call makes.
+int OpenForWriting(const std::string& path, int extraFlags) {
+    const std::string native = ToNativePath(path);
+    if (native.empty() || !FolderIsTrusted(FolderOf(path))) {
+        return -1;
+    }
+    // O_NONBLOCK: opening a FIFO planted under the name would otherwise wait for a reader
+    // for ever. Emptying waits until the name is known to be a regular file.
+    const int fd =
+        open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extraFlags,
+             0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 }  // namespace
@@ -227,29 +302,14 @@ OutputFile::~OutputFile() {
     Close();
 }
 
-bool OutputFile::Create(const std::string& path) {
+bool OutputFile::Create(const std::string& path, bool onlyNew) {
     Close();
-    const std::string native = ToNativePath(path);
-    if (native.empty() || !FolderIsTrusted(FolderOf(path))) {
-        return false;
-    }
-    // O_NONBLOCK: opening a FIFO planted under the name would otherwise wait for a reader
-    // for ever. Emptying waits until the name is known to be a regular file.
-    impl_->fd =
-        open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    impl_->fd = OpenForWriting(path, onlyNew ? O_EXCL : 0);
     impl_->failed = false;
-    if (impl_->fd < 0) {
-        return false;
+    if (impl_->fd >= 0) {
+        impl_->buffer.reserve(kBufferSize);
     }
-    struct stat st {};
-    if (fstat(impl_->fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(impl_->fd, 0) != 0) {
-        close(impl_->fd);
-        impl_->fd = -1;
-        return false;
-    }
-    fcntl(impl_->fd, F_SETFL, fcntl(impl_->fd, F_GETFL) & ~O_NONBLOCK);
-    impl_->buffer.reserve(kBufferSize);
-    return true;
+    return impl_->fd >= 0;
 }
 
 bool OutputFile::IsOpen() const {
@@ -287,21 +347,48 @@ bool OutputFile::Close() {
 // ---------------------------------------------------------------- whole files
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
-    const std::string native = ToNativePath(path);
-    const std::string folder = FolderOf(path);
-    if (native.empty() || !FolderIsTrusted(folder)) {
+    std::string native = ToNativePath(path);
+    if (native.empty() || !FolderIsTrusted(FolderOf(path))) {
         return false;
     }
     struct stat old {};
     const bool hadOld = lstat(native.c_str(), &old) == 0;
-    if (hadOld && !S_ISREG(old.st_mode)) {
-        return false;  // never replace a link, a folder or a device
+    if (hadOld && S_ISLNK(old.st_mode)) {
+        // Dotfile managers (GNU stow) link exactly this file into place: the user's own
+        // link is written through by replacing the file it names, when that is the user's
+        // own too. A link someone else made is neither written nor followed.
+        if (old.st_uid != geteuid()) {
+            return false;
+        }
+        char* real = realpath(native.c_str(), nullptr);
+        if (real == nullptr) {
+            return false;
+        }
+        native = real;
+        std::free(real);
+        if (lstat(native.c_str(), &old) != 0 || old.st_uid != geteuid() ||
+            !FolderIsTrusted(ToModulePath(NativeFolderOf(native)))) {
+            return false;
+        }
     }
-    std::string tmpl = native + ".new-XXXXXX";
+    if (hadOld && !S_ISREG(old.st_mode)) {
+        return false;  // never replace a folder or a device
+    }
+    // The user's own file made read-only to pin it is left as it is (root's as well: its
+    // write permission is the owner's bit, not the privilege to ignore it).
+    if (hadOld && old.st_uid == geteuid() && (old.st_mode & S_IWUSR) == 0) {
+        return false;
+    }
+    const std::string folder = NativeFolderOf(native);
+    RemoveLeftovers(folder, native.substr(native.find_last_of('/') + 1));
+    std::string tmpl = native + kNewSuffix + "XXXXXX";
     const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
+    // Held until the rename: a later write takes the file for a leftover only once the
+    // writer has died.
+    flock(fd, LOCK_EX);
     mode_t mode = 0644;
     if (hadOld) {
         mode = old.st_mode & 07777;
@@ -312,10 +399,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
     }
     bool ok =
         fchmod(fd, mode) == 0 && WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
     if (ok && rename(tmpl.c_str(), native.c_str()) == 0) {
+        close(fd);
         // Make the rename itself durable.
-        const int dirFd = open(ToNativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd >= 0) {
             fsync(dirFd);
             close(dirFd);
@@ -323,6 +410,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
         return true;
     }
     unlink(tmpl.c_str());
+    close(fd);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,16 @@ std::string ParentOf(const std::string& native) {
     return slash == 0 ? "/" : native.substr(0, slash);
 }
 
+// Host form of a folder's path without trailing slashes: "link/" would be resolved through
+// the link (whatever lstat or O_NOFOLLOW say), and the link itself is what must be judged.
+std::string FolderItself(const std::string& path) {
+    std::string native = ToNativePath(path);
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    return native;
+}
+
 bool IsRegularFile(const std::string& native) {
     struct stat st {};
     return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -68,6 +79,9 @@ bool IsRegularFile(const std::string& native) {
 
 DWORD GetTempPathA(DWORD bufferLength, char* buffer) {
     const std::string dir = TempDir();
+    if (dir.empty()) {
+        return 0;
+    }
     return CopyOut(ToModulePath(dir.back() == '/' ? dir : dir + "/"), buffer, bufferLength);
 }
 
@@ -107,18 +121,18 @@ bool CreateFolder(const std::string& path) {
     if (native.empty()) {
         return false;
     }
-    // A folder in the shared temporary folder must not be readable or writable by others.
-    std::string parent = ParentOf(native);
+    // The program's folder in the temporary folder is private, like the folder around it.
+    const std::string parent = ParentOf(native);
     const mode_t mode = parent == TempDir() ? 0700 : 0777;
     return mkdir(native.c_str(), mode) == 0;
 }
 
+bool FolderIsPrivate(const std::string& path) {
+    return linux_detail::IsPrivateFolder(FolderItself(path));
+}
+
 bool FolderIsTrusted(const std::string& path) {
-    std::string native = ToNativePath(path);
-    // "link/" would look through the link; the link itself is what is judged first.
-    while (native.size() > 1 && native.back() == '/') {
-        native.pop_back();
-    }
+    const std::string native = FolderItself(path);
     struct stat st {};
     if (native.empty() || lstat(native.c_str(), &st) != 0) {
         return false;
@@ -168,19 +182,42 @@ std::vector<std::string> ListFolder(const std::string& pattern) {
     return names;
 }
 
-int DeleteFiles(const std::string& pattern) {
+int DeleteFiles(const std::string& pattern, const std::string& except) {
     const auto cut = pattern.find_last_of('\\');
-    const std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
-    // A folder the program may not create files in is not its own: nothing there is deleted.
-    if (!FolderIsTrusted(folder.empty() ? "." : folder)) {
+    const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut);
+    const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const std::string native = folder.empty() ? "/" : FolderItself(folder);
+    if (native.empty()) {
         return 0;
     }
-    int deleted = 0;
-    for (const std::string& name : ListFolder(pattern)) {
-        if (DeleteOneFile(folder + name)) {
-            ++deleted;
+    // The folder is judged on what was opened, never through a link at its end: a link
+    // named like it (planted in a shared folder, or the user's own to ~/Downloads) must not
+    // get its target emptied.
+    const int dirFd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) {
+        return 0;
+    }
+    struct stat st {};
+    DIR* dir = nullptr;
+    if (fstat(dirFd, &st) != 0 || !linux_detail::IsPrivateFolderStat(st) ||
+        (dir = fdopendir(dirFd)) == nullptr) {
+        close(dirFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        // A link counts by what it names, as in ListFolder, and is removed itself.
+        struct stat file {};
+        if (entry->d_name != except && MatchesMask(mask.c_str(), entry->d_name) &&
+            fstatat(dirFd, entry->d_name, &file, 0) == 0 && S_ISREG(file.st_mode)) {
+            names.emplace_back(entry->d_name);
         }
     }
+    int deleted = 0;
+    for (const std::string& name : names) {
+        deleted += unlinkat(dirFd, name.c_str(), 0) == 0 ? 1 : 0;
+    }
+    closedir(dir);
     return deleted;
 }
 

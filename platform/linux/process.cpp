@@ -75,6 +75,9 @@ bool AnotherInstanceRunning() {
             dir = linux_detail::TempDir();
             name = "/VelorinMenu-" + std::to_string(geteuid()) + ".lock";
         }
+        if (dir.empty()) {
+            return false;  // nowhere private to keep the lock: never a file at the root
+        }
         const int fd = open((dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             return false;

@@ -35,8 +35,21 @@ std::string HomeDir() {
 }
 
 std::string TempDir() {
-    std::string t = AbsoluteEnv("TMPDIR");
-    return t.empty() ? "/tmp" : t;
+    // A folder shared with other users (/tmp) would let any of them plant the program's
+    // folder, its downloads or a link in it first. The user's own choice comes first; then
+    // the session's runtime folder, private by definition and emptied at logout, so that a
+    // setup left by a killed run does not outlive the session; then the cache home, the
+    // user's own folder on every account (what Windows's per-user temporary folder is).
+    for (const std::string& candidate : {AbsoluteEnv("TMPDIR"), AbsoluteEnv("XDG_RUNTIME_DIR")}) {
+        if (IsPrivateFolder(candidate)) {
+            return candidate;
+        }
+    }
+    const std::string cache = CacheHome();
+    if (MakePrivateDirs(cache) && IsPrivateFolder(cache)) {
+        return cache;
+    }
+    return {};
 }
 
 std::string ConfigHome() {
@@ -49,6 +62,11 @@ std::string DataHome() {
     return d.empty() ? HomeDir() + "/.local/share" : d;
 }
 
+std::string CacheHome() {
+    std::string c = AbsoluteEnv("XDG_CACHE_HOME");
+    return c.empty() ? HomeDir() + "/.cache" : c;
+}
+
 std::string RuntimeDir() {
     std::string r = AbsoluteEnv("XDG_RUNTIME_DIR");
     struct stat st {};
@@ -56,6 +74,22 @@ std::string RuntimeDir() {
         return r;
     }
     return {};
+}
+
+bool IsPrivateFolderStat(const struct stat& st) {
+    struct stat root {};
+    if (stat("/", &root) != 0) {
+        return false;
+    }
+    // Whatever the spelling ("/", "/.", "/tmp/.."), the root is everybody's.
+    const bool isRoot = st.st_dev == root.st_dev && st.st_ino == root.st_ino;
+    return !isRoot && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsPrivateFolder(const std::string& nativePath) {
+    struct stat st {};
+    return !nativePath.empty() && lstat(nativePath.c_str(), &st) == 0 && IsPrivateFolderStat(st);
 }
 
 bool MakePrivateDirs(const std::string& nativePath) {

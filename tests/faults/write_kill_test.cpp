@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -146,6 +147,14 @@ TEST_F(KilledWriterTest, KilledAtEverySystemCallOfAWrite) {
         EXPECT_GT(after, 0);
         EXPECT_GT(stop, 10) << "the write was never traced";
         EXPECT_EQ(ReadFile(w.file), w.text[1]);
+        // The writes killed after making their new file left it behind; the last, complete
+        // write removed every one of them.
+        const std::filesystem::path file = Native(w.file);
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            EXPECT_NE(entry.path().filename().string().rfind(file.filename().string() + ".new-", 0),
+                      0u)
+                << entry.path();
+        }
     }
 }
 

@@ -1,4 +1,8 @@
 // DownloadFile, the base URL and the pings, against the maker's server on loopback.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +106,37 @@ TEST_F(DownloadTest, RefusedConnectionUntrustedServerAndMissingFolderGiveFalse) 
     // The answer is read and dropped when the local file cannot be made.
     EXPECT_FALSE(DownloadFile(kMakerUrl + "file.bin", TempFolder + "\\missing\\file.bin"));
     EXPECT_TRUE(DownloadFile(kMakerUrl + "file.bin", TempFile("file.bin")));
+}
+
+TEST_F(DownloadTest, AnOldFileTheDownloadDidNotWriteIsNoSuccess) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    // Another user's folder holds a list planted under the name; this user can neither
+    // delete it nor write there. Whether the server answers or not, nothing was downloaded.
+    WriteFile("planted/_updates.dat", "planted list");
+    ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Native("planted").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Native("planted/_updates.dat").c_str(), 0644), 0);
+    Server().Serve("/_updates.dat", "fresh list");
+    for (const char* behaviour : {"", "/_updates.dat refuse"}) {
+        SCOPED_TRACE(behaviour);
+        Server().SetBehaviour(behaviour);
+        const std::string local = Module("planted") + "\\_updates.dat";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(10);
+            }
+            _exit(DownloadFile(kMakerUrl + "_updates.dat", local) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the old file passed for the download";
+        EXPECT_EQ(ReadFile("planted/_updates.dat"), "planted list");
+    }
 }
 
 TEST_F(DownloadTest, RedirectsAreFollowedButNeverFromHttpsDownToHttp) {

@@ -2,6 +2,11 @@
 // platform: stand-in programs (small shell scripts) record that they ran and with what, the
 // desktop's associations are files the tests write into a private XDG tree, and the maker's
 // server answers the pings and the setup's download.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -45,6 +50,35 @@ std::string ShellQuote(const std::string& s) {
     }
     return out + "'";
 }
+
+// A file that not even root may delete while this lives (the file system's immutable flag).
+class ImmutableFile {
+  public:
+    explicit ImmutableFile(std::string path) : path_(std::move(path)) { held_ = Set(true); }
+    ~ImmutableFile() {
+        if (held_) {
+            Set(false);
+        }
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool Held() const { return held_; }
+
+  private:
+    bool Set(bool on) const {
+        const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return ok;
+    }
+    std::string path_;
+    bool held_ = false;
+};
 
 class LaunchTest : public TempTreeTest {
   protected:
@@ -436,6 +470,37 @@ TEST_F(LaunchTest, QuitEndsEvenWhenNothingCanBeWrittenOrFound) {
     EXPECT_EQ(ReadFile("blocker"), "x");
 }
 
+TEST_F(LaunchTest, QuitNeverEmptiesAFolderThroughALink) {
+    WriteFile("Downloads/photo.jpg", "keep");
+    // The user's own link to Downloads named as the temporary folder.
+    fs::remove_all(Native("tmp/VelorinMenu"));
+    fs::create_directory_symlink(Native("Downloads"), Native("tmp/VelorinMenu"));
+    ButtonClick(0);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(ReadFile("Downloads/photo.jpg"), "keep");
+    EXPECT_TRUE(Exists("settings/VelorinMenu.cfg")) << "the quit stopped half-way";
+
+    // A link inside the program's own folder goes as a link; what it names stays.
+    fs::remove(Native("tmp/VelorinMenu"));
+    MakeDirs("tmp/VelorinMenu");
+    fs::create_symlink(Native("Downloads/photo.jpg"), Native("tmp/VelorinMenu/_log"));
+    ButtonClick(0);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_EQ(ReadFile("Downloads/photo.jpg"), "keep");
+
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to plant a link as another user";
+    }
+    // Another user's link planted under the folder's name in a shared sticky folder.
+    MakeDirs("shared");
+    ASSERT_EQ(chmod(Native("shared").c_str(), 01777), 0);
+    fs::create_directory_symlink(Native("Downloads"), Native("shared/VelorinMenu"));
+    ASSERT_EQ(lchown(Native("shared/VelorinMenu").c_str(), 65534, 65534), 0);
+    TempFolder = Module("shared/VelorinMenu");
+    ButtonClick(0);
+    EXPECT_EQ(ReadFile("Downloads/photo.jpg"), "keep");
+}
+
 // ---------------------------------------------------------------- update install
 
 TEST_F(LaunchTest, UpdateIsDownloadedVerifiedStartedAndTheProgramQuits) {
@@ -479,6 +544,24 @@ TEST_F(LaunchTest, SetupThatIsNotVouchedForIsNeverStarted) {
     // Quitting afterwards takes the refused setup away with everything else.
     ButtonClick(0);
     EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(LaunchTest, OnlyASetupThisRunDownloadedIsStarted) {
+    // A setup that the listed digest vouches for lies in the folder and cannot be deleted
+    // (made immutable here), while the server does not answer: nothing was downloaded, so
+    // nothing may be started.
+    OfferUpdate(kSetupContent, kSetupDigest);
+    server_->SetBehaviour("* refuse");
+    const std::string stale = std::string("tmp/VelorinMenu/") + kSetupName;
+    WriteFile(stale, kSetupContent);
+    const ImmutableFile pinned(Native(stale));
+    if (!pinned.Held()) {
+        GTEST_SKIP() << "this file system or account cannot make a file immutable";
+    }
+    Click(*Main->BtnUpd);
+    EXPECT_EQ(ended_, 0);
+    EXPECT_TRUE(StaysAbsent("installer.rec"));
+    EXPECT_TRUE(UpdateAvailable);
 }
 
 TEST_F(LaunchTest, FailedDownloadKeepsTheLabelWithItsLastTextAndThePointer) {

@@ -99,20 +99,25 @@ TEST_F(SpecialFolder, TemporaryFolderWithoutTrailingBackslash) {
     EXPECT_EQ(GetSpecialFolder(-1, false), Module("tmp"));
 }
 
-TEST_F(SpecialFolder, MissingTemporaryFolderHasNoShortForm) {
-    setenv("TMPDIR", Native("gone").c_str(), 1);
-    EXPECT_EQ(GetSpecialFolder(-1, false), Module("gone"));
-    EXPECT_EQ(GetSpecialFolder(-1, true), "");
+TEST_F(SpecialFolder, UnusableTmpdirGivesTheUsersPrivateFolder) {
+    // Missing, relative, or the root: the session's private runtime folder instead.
+    for (const std::string& tmpdir :
+         {Native("gone"), std::string("relative/dir"), std::string("/")}) {
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        EXPECT_EQ(GetSpecialFolder(-1, false), Module("run")) << tmpdir;
+        EXPECT_EQ(GetSpecialFolder(-1, true), Module("run")) << tmpdir;
+    }
 }
 
 TEST_F(SpecialFolder, TemporaryFolderTooLongForTheBufferIsEmpty) {
-    setenv("TMPDIR", ("/" + std::string(300, 't')).c_str(), 1);
+    std::string rel = "tmp/";
+    while (Module(rel).size() < platform::MAX_PATH + 10) {
+        rel += std::string(50, 't') + "/";
+    }
+    MakeDirs(rel);
+    setenv("TMPDIR", Native(rel).c_str(), 1);
     EXPECT_EQ(GetSpecialFolder(-1, false), "");
-}
-
-TEST_F(SpecialFolder, RelativeTmpdirFallsBackToTmp) {
-    setenv("TMPDIR", "relative/dir", 1);
-    EXPECT_EQ(GetSpecialFolder(-1, false), "\\tmp");
+    EXPECT_EQ(GetSpecialFolder(-1, true), "");
 }
 
 TEST_F(SpecialFolder, ApplicationDataIsTheXdgConfigFolder) {

@@ -199,15 +199,34 @@ TEST_F(FileIoTree, ReplaceKeepsTheModeAndLeavesNothingBeside) {
     EXPECT_EQ(std::distance(fs::directory_iterator(Native("dir")), fs::directory_iterator()), 2);
 }
 
-TEST_F(FileIoTree, ReplaceRefusesLinksFoldersAndMissingFolders) {
-    WriteFile("target", "keep");
-    fs::create_symlink(Native("target"), Native("link"));
+TEST_F(FileIoTree, ReplaceRefusesFoldersAndLinksNotAllTheUsersOwn) {
+    WriteFile("dotfiles/settings.cfg", "old");
+    MakeDirs("dir");
+    // A link to nothing or to a folder, a folder, a missing folder: refused.
     MakeDirs("folder");
-    EXPECT_FALSE(platform::ReplaceFileAtomically(Module("link"), "x"));
-    EXPECT_TRUE(fs::is_symlink(Native("link")));
-    EXPECT_EQ(ReadFile("target"), "keep");
-    EXPECT_FALSE(platform::ReplaceFileAtomically(Module("folder"), "x"));
+    fs::create_symlink(Native("missing"), Native("dangling"));
+    fs::create_symlink(Native("folder"), Native("folder-link"));
+    for (const char* name : {"dangling", "folder-link", "folder", "missing/file"}) {
+        EXPECT_FALSE(platform::ReplaceFileAtomically(Module(name), "x")) << name;
+    }
+    EXPECT_FALSE(Exists("missing"));
     EXPECT_TRUE(fs::is_directory(Native("folder")));
-    EXPECT_FALSE(platform::ReplaceFileAtomically(Module("missing/file"), "x"));
     EXPECT_FALSE(platform::ReplaceFileAtomically("", "x"));
+
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give links and files away";
+    }
+    // Another user's link, and the user's own link to another user's file: neither written
+    // nor followed.
+    WriteFile("their-file", "theirs");
+    ASSERT_EQ(chown(Native("their-file").c_str(), 65534, 65534), 0);
+    fs::create_symlink(Native("dotfiles/settings.cfg"), Native("dir/their-link"));
+    ASSERT_EQ(lchown(Native("dir/their-link").c_str(), 65534, 65534), 0);
+    fs::create_symlink(Native("their-file"), Native("dir/link-to-theirs"));
+    EXPECT_FALSE(platform::ReplaceFileAtomically(Module("dir/their-link"), "x"));
+    EXPECT_FALSE(platform::ReplaceFileAtomically(Module("dir/link-to-theirs"), "x"));
+    EXPECT_EQ(ReadFile("dotfiles/settings.cfg"), "old");
+    EXPECT_EQ(ReadFile("their-file"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(Native("dir/their-link")));
+    EXPECT_TRUE(fs::is_symlink(Native("dir/link-to-theirs")));
 }

@@ -50,14 +50,87 @@ TEST_F(FoldersTree, GetTempPathCopiesThePathWithItsBackslashWhenItFits) {
     EXPECT_EQ(platform::GetTempPathA(0, nullptr), len + 1);
 }
 
-TEST_F(FoldersTree, GetTempPathWithoutTmpdirIsTmp) {
-    unsetenv("TMPDIR");
+TEST_F(FoldersTree, TemporaryFolderIsAlwaysOneOfTheUsersOwn) {
+    MakeDirs("mine");
+    MakeDirs("shared");
+    MakeDirs("group");
+    ASSERT_EQ(chmod(Native("mine").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Native("shared").c_str(), 01777), 0);  // like /tmp
+    ASSERT_EQ(chmod(Native("group").c_str(), 0770), 0);
+    fs::create_directory_symlink(Native("mine"), Native("link-to-mine"));
+    WriteFile("file", "x");
+    // What TMPDIR names is taken only when it is private; else the session's runtime folder.
+    const std::pair<const char*, const char*> cases[] = {
+        {"mine", "mine"},   {"shared", "run"}, {"group", "run"}, {"link-to-mine", "run"},
+        {"missing", "run"}, {"file", "run"},   {nullptr, "run"},
+    };
     char buffer[platform::MAX_PATH] = {};
-    EXPECT_EQ(platform::GetTempPathA(platform::MAX_PATH, buffer), 5u);
-    EXPECT_STREQ(buffer, "\\tmp\\");
-    setenv("TMPDIR", "/", 1);
-    EXPECT_EQ(platform::GetTempPathA(platform::MAX_PATH, buffer), 1u);
-    EXPECT_STREQ(buffer, "\\");
+    for (const auto& [tmpdir, expected] : cases) {
+        if (tmpdir != nullptr) {
+            SetEnv("TMPDIR", Native(tmpdir));
+        } else {
+            UnsetEnv("TMPDIR");
+        }
+        ASSERT_GT(platform::GetTempPathA(platform::MAX_PATH, buffer), 0u);
+        EXPECT_EQ(std::string(buffer), Module(expected) + "\\") << (tmpdir ? tmpdir : "unset");
+    }
+    // The file system's root, however spelled, is everybody's.
+    for (const char* root : {"/", "/.", "relative"}) {
+        SetEnv("TMPDIR", root);
+        ASSERT_GT(platform::GetTempPathA(platform::MAX_PATH, buffer), 0u);
+        EXPECT_EQ(std::string(buffer), Module("run") + "\\") << root;
+    }
+
+    // A runtime folder others may write is no better; then the cache home, made private.
+    SetEnv("TMPDIR", Native("shared"));
+    SetEnv("XDG_RUNTIME_DIR", Native("shared"));
+    SetEnv("XDG_CACHE_HOME", Native("new/cache"));
+    ASSERT_GT(platform::GetTempPathA(platform::MAX_PATH, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), Module("new/cache") + "\\");
+    struct stat st {};
+    ASSERT_EQ(stat(Native("new/cache").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // None at all: no temporary folder, rather than a shared one.
+    UnsetEnv("XDG_RUNTIME_DIR");
+    SetEnv("XDG_CACHE_HOME", Native("file/cache"));
+    std::memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(platform::GetTempPathA(platform::MAX_PATH, buffer), 0u);
+    EXPECT_EQ(buffer[0], 'Z');
+}
+
+TEST_F(FoldersTree, TwoUsersNeverShareATemporaryFolder) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    // Both sessions name the shared sticky folder and have no runtime folder: where every
+    // user once got the same folder, which the first of them could fill for the others.
+    MakeDirs("shared");
+    ASSERT_EQ(chmod(Native("shared").c_str(), 01777), 0);
+    ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
+    MakeDirs("their-home");
+    ASSERT_EQ(chown(Native("their-home").c_str(), 65534, 65534), 0);
+    SetEnv("TMPDIR", Native("shared"));
+    UnsetEnv("XDG_RUNTIME_DIR");
+    const std::string theirs = Module("their-home/.cache") + "\\";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(10);
+        }
+        setenv("HOME", Native("their-home").c_str(), 1);
+        unsetenv("XDG_CACHE_HOME");
+        char buffer[platform::MAX_PATH] = {};
+        _exit(platform::GetTempPathA(platform::MAX_PATH, buffer) > 0 && buffer == theirs ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's temporary folder is not its own";
+    char buffer[platform::MAX_PATH] = {};
+    ASSERT_GT(platform::GetTempPathA(platform::MAX_PATH, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), Module("home/.cache") + "\\");
 }
 
 // ---------------------------------------------------------- SHGetFolderPathA
@@ -183,6 +256,13 @@ TEST_F(FoldersTree, LinkPlantedByAnotherUserIsNotFollowed) {
     MakeDirs("documents");
     fs::create_symlink(Native("documents"), Native("tmp/own-link"));
     EXPECT_TRUE(platform::FolderIsTrusted(Module("tmp/own-link")));
+    // Even the user's own link is never emptied through: only the folder itself is.
+    WriteFile("documents/photo.jpg", "keep");
+    EXPECT_FALSE(platform::FolderIsPrivate(Module("tmp/own-link")));
+    EXPECT_EQ(platform::DeleteFiles(Module("tmp/own-link") + "\\*.*"), 0);
+    EXPECT_EQ(platform::DeleteFiles(Module("tmp/own-link\\") + "\\*.*"), 0);
+    EXPECT_EQ(ReadFile("documents/photo.jpg"), "keep");
+    EXPECT_TRUE(platform::FolderIsPrivate(Module("documents")));
     if (!RunningAsRoot()) {
         GTEST_SKIP() << "needs root to give a link away";
     }
@@ -300,8 +380,9 @@ TEST_F(PatternTree, DeleteFilesRemovesMatchingFilesOnly) {
     EXPECT_TRUE(fs::is_directory(Native("dir/folder.lng")));
     EXPECT_TRUE(Exists("dir/Upper.LNG"));
     EXPECT_TRUE(Exists("dir/x.lngx"));
-    EXPECT_EQ(platform::DeleteFiles(Dir() + "\\*.*"), 5);
-    EXPECT_EQ(platform::ListFolder(Dir() + "\\*.*"), std::vector<std::string>{});
+    EXPECT_EQ(platform::DeleteFiles(Dir() + "\\*.*", "notes.txt"), 4);
+    EXPECT_EQ(platform::ListFolder(Dir() + "\\*.*"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(platform::DeleteFiles(Dir() + "\\*.*"), 1);
     EXPECT_EQ(platform::DeleteFiles(Dir() + "\\*.*"), 0);
     EXPECT_EQ(platform::DeleteFiles(Module("missing") + "\\*.*"), 0);
 }

@@ -1,12 +1,15 @@
 #include "app/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -414,4 +417,93 @@ TEST_F(SettingsFileTest, FolderOwnedByAnotherUserIsNotWrittenTo) {
     SetDefaultSettings();
     ReadSettings();
     EXPECT_TRUE(SameSettings(Settings, SettingsRecord{}));
+}
+
+// ------------------------------------------------------- the file as people keep it
+
+TEST_F(SettingsFileTest, AFileLinkedInByADotfileManagerIsWrittenThroughItsLink) {
+    // GNU stow keeps the file in the user's dotfiles and links exactly it into place.
+    WriteFile("dotfiles/velorinmenu/VelorinMenu.cfg", "SkinMode=2\r\n");
+    fs::create_symlink("../dotfiles/velorinmenu/VelorinMenu.cfg",
+                       Native("settings/VelorinMenu.cfg"));
+    SetDefaultSettings();
+    ReadSettings();
+    EXPECT_EQ(Settings.SkinMode, 2);
+    Settings.SkinMode = 4;
+    WriteSettings();
+    EXPECT_TRUE(fs::is_symlink(Native("settings/VelorinMenu.cfg")));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"VelorinMenu.cfg"});
+    SetDefaultSettings();
+    ReadSettings();
+    EXPECT_EQ(Settings.SkinMode, 4);
+
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the link away";
+    }
+    // The same link made by another user is neither written nor followed.
+    ASSERT_EQ(lchown(Native("settings/VelorinMenu.cfg").c_str(), 65534, 65534), 0);
+    Settings.SkinMode = 1;
+    WriteSettings();
+    SetDefaultSettings();
+    ReadSettings();
+    EXPECT_EQ(Settings.SkinMode, 4);
+}
+
+TEST_F(SettingsFileTest, AFileMadeReadOnlyIsLeftAsItIs) {
+    Settings.SkinMode = 2;
+    WriteSettings();
+    const std::string pinned = Written();
+    ASSERT_EQ(chmod(Native("settings/VelorinMenu.cfg").c_str(), 0444), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(Native("settings/VelorinMenu.cfg").c_str(), &before), 0);
+    Settings.SkinMode = 4;
+    WriteSettings();
+    struct stat after {};
+    ASSERT_EQ(stat(Native("settings/VelorinMenu.cfg").c_str(), &after), 0);
+    EXPECT_EQ(Written(), pinned);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by another file";
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"VelorinMenu.cfg"});
+}
+
+TEST_F(SettingsFileTest, TheNextWriteRemovesWhatKilledWritesLeft) {
+    // A writer killed in the middle of its write leaves its new file behind.
+    Settings.Language = std::string(400, 'L');
+    const int status = InChild([] {
+        const rlimit limit{40, 40};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WriteSettings();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(FolderNames().size(), 1u);
+    ASSERT_EQ(FolderNames()[0].rfind("VelorinMenu.cfg.new-", 0), 0u);
+
+    // Only the user's own regular files of exactly that name are leftovers: names that only
+    // look alike, a folder, a link and the new file of a writer still at work all stay.
+    WriteFile("keep", "keep");
+    WriteFile("settings/VelorinMenu.cfg.new-abc", "short");
+    WriteFile("settings/Other.cfg.new-abcdef", "other file's");
+    MakeDirs("settings/VelorinMenu.cfg.new-folder");
+    fs::create_symlink(Native("keep"), Native("settings/VelorinMenu.cfg.new-linked"));
+    WriteFile("settings/VelorinMenu.cfg.new-inuse1", "being written");
+    const int busy = open(Native("settings/VelorinMenu.cfg.new-inuse1").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(flock(busy, LOCK_EX), 0);
+    std::vector<std::string> kept = {"Other.cfg.new-abcdef",       "VelorinMenu.cfg",
+                                     "VelorinMenu.cfg.new-abc",    "VelorinMenu.cfg.new-folder",
+                                     "VelorinMenu.cfg.new-inuse1", "VelorinMenu.cfg.new-linked"};
+    if (geteuid() == 0) {
+        WriteFile("settings/VelorinMenu.cfg.new-theirs", "another user's");
+        ASSERT_EQ(chown(Native("settings/VelorinMenu.cfg.new-theirs").c_str(), 65534, 65534), 0);
+        kept.push_back("VelorinMenu.cfg.new-theirs");
+    }
+
+    SetDefaultSettings();
+    WriteSettings();
+    close(busy);
+    EXPECT_EQ(Written(), kDefaultFile);
+    std::vector<std::string> names = FolderNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, kept);
+    EXPECT_EQ(ReadFile("keep"), "keep");
 }

@@ -1,17 +1,23 @@
 // The start-up on the real form under the offscreen platform, with the maker's test server
 // behind the proxy variables: the order of its steps as far as their results show it.
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/launch_handlers.h"
 #include "app/main_form.h"
+#include "app/program_state.h"
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "internet/internet.h"
 #include "lang/lang_text.h"
 #include "platform/form.h"
+#include "platform/win_types.h"
 #include "tests/internet/maker_server.h"
 #include "tests/startup/startup_support.h"
 #include "tests/support/temp_tree.h"
@@ -19,6 +25,8 @@
 #include "window/window_state.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::unique_ptr<platform::FormApplication> application;
 std::unique_ptr<MakerServer> server;
@@ -177,6 +185,79 @@ TEST_F(StartupFormTest, NoServerChangesNothingButTheUpdateSignal) {
     EXPECT_FALSE(Exists("tmp/VelorinMenu/_log"));
     EXPECT_TRUE(Exists("tmp/VelorinMenu"));
     EXPECT_EQ(CurrentShape, 0);
+}
+
+TEST_F(StartupFormTest, WithoutAFolderOfItsOwnItSaysSoOnceAndGoesOnWithoutTheRoot) {
+    std::string deep = "deep/";
+    while (Native(deep).size() < platform::MAX_PATH + 20) {
+        deep += std::string(50, 'd') + "/";
+    }
+    MakeDirs(deep + "tmp");
+    MakeDirs(deep + "home");
+    WriteFile("Downloads/photo.jpg", "keep");
+    const bool rootFolderBefore = fs::exists("/VelorinMenu");
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        bool settings;
+        bool temp;
+        std::string line;
+    } cases[] = {
+        {"TMPDIR too long", [&] { SetEnv("TMPDIR", Native(deep + "tmp")); }, true, false,
+         "VelorinMenu: no private temporary folder: updates are not downloaded"},
+        {"HOME too long",
+         [&] {
+             UnsetEnv("XDG_CONFIG_HOME");
+             SetEnv("HOME", Native(deep + "home"));
+         },
+         false, true, "VelorinMenu: no settings folder: settings are not saved"},
+        {"both",
+         [&] {
+             SetEnv("TMPDIR", Native(deep + "tmp"));
+             UnsetEnv("XDG_CONFIG_HOME");
+             SetEnv("HOME", Native(deep + "home"));
+         },
+         false, false,
+         "VelorinMenu: no settings folder and no private temporary folder: settings are not "
+         "saved and updates are not downloaded"},
+        {"the program's temporary folder is a link to Downloads",
+         [&] { fs::create_directory_symlink(Native("Downloads"), Native("tmp/VelorinMenu")); },
+         true, false, "VelorinMenu: no private temporary folder: updates are not downloaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_.reset();
+        ResetProgramState();
+        SetEnv("TMPDIR", Native("tmp"));
+        SetEnv("HOME", Native("home"));
+        SetEnv("XDG_CONFIG_HOME", Native("home/.config"));
+        fs::remove(Native("tmp/VelorinMenu"));
+        window_ = std::make_unique<MainWindow>(*application);
+        server->ClearRequests();
+        c.arrange();
+
+        testing::internal::CaptureStderr();
+        const bool loaded = MainLoad();
+        std::istringstream said(testing::internal::GetCapturedStderr());
+        ASSERT_TRUE(loaded);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(said, line);) {
+            if (line.rfind("VelorinMenu:", 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+        EXPECT_EQ(SettingsFile.empty(), !c.settings) << SettingsFile;
+        EXPECT_EQ(TempFolder.empty(), !c.temp) << TempFolder;
+        // Start-up went on to its end: the run ping was sent, the window waits closed.
+        EXPECT_EQ(GetPaths(*server).front(), "/_menu-run");
+        EXPECT_TRUE(Main->Tim->Enabled());
+        ButtonClick(0);
+        EXPECT_EQ(ReadFile("Downloads/photo.jpg"), "keep");
+        if (!rootFolderBefore) {
+            EXPECT_FALSE(fs::exists("/VelorinMenu")) << "a folder at the root of the disk";
+        }
+    }
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ void TempTreeTest::SetUp() {
         SetEnv(kEnvNames[i], Native(kEnvDirs[i]));
     }
     fs::permissions(fs::path(root_) / "run", fs::perms::owner_all);
+    // TMPDIR is taken only when no one else may write it, whatever the umask of the run.
+    fs::permissions(fs::path(root_) / "tmp", fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
     // Start-up pings the maker's server: without a test server, refuse it, whatever proxy the
     // machine names.
     const char* proxy = std::getenv("https_proxy");
