@@ -244,6 +244,10 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
             mouseDown_(button, ShiftOf(event->modifiers()), p.x(), p.y());
         }
     }
+    // The second press of a double-click is a double-click, not another MouseDown, and its
+    // release is no Click: no handler of the program takes a double-click, so it does
+    // nothing. Qt would otherwise deliver it as a second press.
+    void mouseDoubleClickEvent(QMouseEvent*) override { leftPressed_ = false; }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && leftPressed_) {
             leftPressed_ = false;

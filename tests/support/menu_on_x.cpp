@@ -79,6 +79,7 @@ bool MenuOnX::ClickAt(platform::Point p) {
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PaceClicks();
     return Run({"xdotool", "click", "1"});
 }
 

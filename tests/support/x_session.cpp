@@ -73,6 +73,12 @@ void StopProgram(pid_t& pid) {
     }
 }
 
+void PaceClicks() {
+    static std::chrono::steady_clock::time_point last;
+    std::this_thread::sleep_until(last + std::chrono::milliseconds(500));
+    last = std::chrono::steady_clock::now();
+}
+
 std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     static int argc = 1;

@@ -19,6 +19,11 @@ pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet = true);
 // Ends a program started so, and waits for it.
 void StopProgram(pid_t& pid);
 
+// Waits until a double-click's time has passed since the last click paced here (500 ms, more
+// than Qt's 400), so that a test's separate clicks at one place stay separate clicks: two
+// presses in quicker succession make a double-click, as for a user.
+void PaceClicks();
+
 // The application of a test on the session's display (Qt's xcb platform); its arguments last
 // as long as the process, as Qt wants.
 std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name);

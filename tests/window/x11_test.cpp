@@ -118,10 +118,13 @@ class X11WindowTest : public TempTreeTest {
         }
         return mask;
     }
-    // Clicks at a point of the screen with a real pointer, while the window keeps running.
-    static void ClickAt(platform::Point p) {
-        pid_t pid = SpawnProgram(
-            {"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+    // Clicks at a point of the screen with a real pointer, while the window keeps running;
+    // two clicks in a row make a double-click.
+    static void ClickAt(platform::Point p, int clicks = 1) {
+        PaceClicks();
+        pid_t pid =
+            SpawnProgram({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click",
+                          "--repeat", std::to_string(clicks), "--delay", "60", "1"});
         ASSERT_GT(pid, 0) << "xdotool is needed";
         int status = 0;
         WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
@@ -175,6 +178,26 @@ TEST_F(X11WindowTest, PressesOnHolesReachTheWindowBelowAndOnTheEmblemToggle) {
     EXPECT_EQ(platform::CursorPos(), (platform::Point{OnScreen().x + 249, OnScreen().y + 30}));
     ClickAt(platform::CursorPos());
     EXPECT_TRUE(WaitFor([] { return CurrentShape == 0; }));
+}
+
+TEST_F(X11WindowTest, ADoubleClickIsOnePressNotTwo) {
+    // The emblem opens the panel and leaves it open.
+    const platform::Point origin = OnScreen();
+    ClickAt({origin.x + 28, origin.y + 30}, 2);
+    Settle(300);
+    EXPECT_EQ(CurrentShape, 1);
+    // On the open panel's emblem it closes it and leaves it closed.
+    ClickAt(platform::CursorPos(), 2);
+    Settle(300);
+    EXPECT_EQ(CurrentShape, 0);
+
+    // A configuration button switches its setting once.
+    ClickAt(platform::CursorPos());
+    ASSERT_TRUE(WaitFor([] { return CurrentShape == 1; }));
+    const bool sounds = Settings.PlaySnds;
+    ClickAt(Main->BtnCfg(1).ClientToScreen({16, 16}), 2);
+    EXPECT_EQ(Settings.PlaySnds, !sounds);
+    EXPECT_EQ(CurrentShape, 1);
 }
 
 TEST_F(X11WindowTest, TheWindowSitsAtEachOfTheNinePlaces) {
