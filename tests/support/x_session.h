@@ -16,6 +16,9 @@ typedef struct _XDisplay Display;
 
 // Starts a program found on PATH, its output discarded when quiet; -1 when it cannot start.
 pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet = true);
+// Runs a program found on PATH to its end, its output discarded; true when it ended with
+// status 0.
+bool RunProgram(const std::vector<std::string>& args);
 // Ends a program started so, and waits for it.
 void StopProgram(pid_t& pid);
 
@@ -31,8 +34,9 @@ std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name);
 class XSession {
   public:
     ~XSession() { Stop(); }
-    // Starts both and sets DISPLAY; true once the window manager has announced itself.
-    bool Start();
+    // Starts both and sets DISPLAY; true once the window manager has announced itself. The
+    // screen's size and depth as Xvfb takes them.
+    bool Start(const std::string& screen = "1024x768x24");
     void Stop();
     Display* Dpy() const { return dpy_; }
 
