@@ -307,6 +307,12 @@ class QtListBox final : public ControlOn<ListBox, QListWidget> {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSelectionMode(QAbstractItemView::SingleSelection);
+        // The desktop's font, sized in pixels like the captions: its rows fit the list's
+        // designed height at any DPI.
+        const QFont desktop = QApplication::font();
+        if (desktop.pointSizeF() > 0) {
+            setFont(qt::MappedFont({desktop.family().toStdString(), desktop.pointSizeF()}));
+        }
         QObject::connect(this, &QListWidget::currentRowChanged, [this](int row) {
             if (row >= 0 && click_) {
                 click_();
@@ -592,10 +598,18 @@ class QtFormApplication final : public FormApplication {
         // Read by Qt only while it starts; the programs the menu starts inherit the user's own.
         EnvironmentChanges start;
         start.Set("QT_QPA_PLATFORM", platformName);
-        // The outline is made of the pictures' exact pixels: never scale the window.
-        start.Set("QT_ENABLE_HIGHDPI_SCALING", "0");
-        start.Unset("QT_SCALE_FACTOR");
-        start.Unset("QT_SCREEN_SCALE_FACTORS");
+        // The outline is made of the pictures' exact pixels: the window is scaled by a whole
+        // factor only, floor(dpi / 96) from the screen's logical DPI (Xft.dpi), so that every
+        // pixel becomes a square of whole pixels, pictures, outline, places and pointer alike.
+        // The modules go on speaking the unscaled pixels and twips; 96 dpi is not scaled.
+        for (const char* name :
+             {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY", "QT_USE_PHYSICAL_DPI",
+              "QT_FONT_DPI"}) {
+            start.Unset(name);
+        }
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Floor);
         qt::RegisterFontSubstitutes();
         messagesBeforeStart = qInstallMessageHandler(FailedStart);
         app_ = std::make_unique<QApplication>(argc, argv);

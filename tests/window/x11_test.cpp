@@ -21,13 +21,13 @@
 #include "platform/form.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
+#include "tests/support/x_shape.h"
 #include "window/placement.h"
 #include "window/shape.h"
 #include "window/window_state.h"
 
 // Xlib last: its macros (Bool, Status, None) clash with Qt's headers.
 #include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
 
 // Qt's xcb platform opens a D-Bus connection (desktop theme, accessibility) that libdbus
 // keeps until the process ends; not a leak of ours.
@@ -89,34 +89,9 @@ class X11WindowTest : public TempTreeTest {
     bool Viewable() const { return session.Viewable(id_); }
     platform::Point OnScreen() const { return session.Origin(id_); }
     // The window's X bounding shape as a pixel mask of its 301 x 455 rectangle.
-    std::vector<bool> ShapeMask() const {
-        std::vector<bool> mask(301 * 455, false);
-        int count = 0, ordering = 0;
-        XRectangle* rects =
-            XShapeGetRectangles(session.Dpy(), id_, ShapeBounding, &count, &ordering);
-        for (int i = 0; i < count; ++i) {
-            for (int y = rects[i].y; y < rects[i].y + rects[i].height; ++y) {
-                for (int x = rects[i].x; x < rects[i].x + rects[i].width; ++x) {
-                    if (x >= 0 && x < 301 && y >= 0 && y < 455) {
-                        mask[y * 301 + x] = true;
-                    }
-                }
-            }
-        }
-        if (rects != nullptr) {
-            XFree(rects);
-        }
-        return mask;
-    }
+    std::vector<bool> ShapeMask() const { return ::ShapeMask(session.Dpy(), id_, 301, 455); }
     static std::vector<bool> RunsMask(platform::PictureBox& picture) {
-        std::vector<bool> mask(301 * 455, false);
-        for (const platform::Rect& r : ShapeRuns(picture.ReadPixels(), picture.Width(),
-                                                 picture.Height(), TransparentColour, 0, 0)) {
-            for (int x = r.left; x < r.right; ++x) {
-                mask[r.top * 301 + x] = true;
-            }
-        }
-        return mask;
+        return ::RunsMask(picture, 301, 455);
     }
     // Clicks at a point of the screen with a real pointer, while the window keeps running;
     // two clicks in a row make a double-click.
