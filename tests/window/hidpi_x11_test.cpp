@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,11 +66,14 @@ class HiDpiX11Test : public TempTreeTest {
         }
         ASSERT_TRUE(RunProgram({"xrdb", "-nocpp", "-merge", resources})) << "xrdb is needed";
         std::filesystem::remove(resources);
+        // A session's own scale, which would make the outline's pixels fractional.
+        setenv("QT_SCALE_FACTOR", "1.5", 1);
         application = CreateXApplication("hidpi_test");
     }
     static void TearDownTestSuite() {
         application.reset();
         session.Stop();
+        unsetenv("QT_SCALE_FACTOR");
     }
     void SetUp() override {
         TempTreeTest::SetUp();
@@ -120,6 +124,10 @@ TYPED_TEST(HiDpiX11Test, TheOutlineIsExactlyTheShapesPixelsScaled) {
     // The modules still speak the design's pixels.
     EXPECT_EQ(Main->picShape(1).Width(), 289);
     EXPECT_EQ(platform::WorkArea(), (platform::Rect{0, 0, 1024, 768}));
+    // The session's scale was set aside for the window only: the programs the menu starts
+    // inherit it.
+    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    EXPECT_STREQ(scale != nullptr ? scale : "(unset)", "1.5");
 }
 
 TYPED_TEST(HiDpiX11Test, ThePicturesAreScaledPixelForPixel) {
