@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     platform::SetCommandLine(argc, argv);
     std::unique_ptr<platform::FormApplication> application =
         platform::CreateFormApplication(argc, argv);
+    if (!application) {
+        return 1;  // no display: nothing has been touched
+    }
     Application = application.get();
     SetDoEventsHook([]() { Application->ProcessEvents(); });
     MainWindow window(*application);

@@ -254,7 +254,9 @@ class FormApplication {
 };
 
 // Creates the one application object; the program's entry calls it first, with its command
-// line. Pictures are looked up by name among the program's own pictures.
+// line. Pictures are looked up by name among the program's own pictures. Null when there is
+// no display to show the window on; what is missing has then been said on standard error, in
+// one line.
 std::unique_ptr<FormApplication> CreateFormApplication(int& argc, char** argv);
 
 // The work area (the primary screen without its task bars), in screen pixels.

@@ -11,6 +11,7 @@ packages=(
   locales
   pulseaudio-utils
   libxcb1-dev libx11-dev libxext-dev
+  x11-xserver-utils
   curl
   clang libclang-rt-14-dev
   nginx

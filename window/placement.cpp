@@ -42,14 +42,16 @@ TwipPoint DockPlace(std::int16_t position, const platform::Rect& area, int width
             place.x = left + ((right - left + 1) - w) / 2;
             break;
         case 2:
-            place.x = kMargin;  // from the screen's edge, not the work area's
+            // From the work area's own edge, like every other place: on a desktop of several
+            // screens the primary one need not start at the desktop's origin.
+            place.x = left + kMargin;
             break;
         default:
             place.x = 0;
     }
     switch (position / 16) {
         case 0:
-            place.y = kMargin;  // from the screen's edge, not the work area's
+            place.y = top + kMargin;
             break;
         case 1:
             place.y = top + ((bottom - top + 1) - h) / 2;

@@ -5,7 +5,9 @@
 #include "platform/form.h"
 
 // Where a shape of the given size in pixels is docked for a Position on a work area given in
-// pixels: the window's top-left corner in twips (may have a fraction).
+// pixels (the primary screen's, which need not start at the desktop's origin): the window's
+// top-left corner in twips (may have a fraction), every place measured from the work area's
+// own edges.
 struct TwipPoint {
     double x = 0;
     double y = 0;

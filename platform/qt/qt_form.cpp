@@ -12,11 +12,17 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "lang/list_order.h"
+#include "platform/environment.h"
 #include "platform/form.h"
+#include "platform/qt/qt_display.h"
 #include "platform/qt/qt_pictures.h"
 #include "platform/qt/qt_region.h"
 #include "platform/qt/qt_x11.h"
@@ -238,6 +244,10 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
             mouseDown_(button, ShiftOf(event->modifiers()), p.x(), p.y());
         }
     }
+    // The second press of a double-click is a double-click, not another MouseDown, and its
+    // release is no Click: no handler of the program takes a double-click, so it does
+    // nothing. Qt would otherwise deliver it as a second press.
+    void mouseDoubleClickEvent(QMouseEvent*) override { leftPressed_ = false; }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && leftPressed_) {
             leftPressed_ = false;
@@ -297,6 +307,12 @@ class QtListBox final : public ControlOn<ListBox, QListWidget> {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSelectionMode(QAbstractItemView::SingleSelection);
+        // The desktop's font, sized in pixels like the captions: its rows fit the list's
+        // designed height at any DPI.
+        const QFont desktop = QApplication::font();
+        if (desktop.pointSizeF() > 0) {
+            setFont(qt::MappedFont({desktop.family().toStdString(), desktop.pointSizeF()}));
+        }
         QObject::connect(this, &QListWidget::currentRowChanged, [this](int row) {
             if (row >= 0 && click_) {
                 click_();
@@ -562,20 +578,42 @@ class QtForm final : public QWidget, public Form {
     ClickHandler activate_, close_;
 };
 
+// Qt ends a start it cannot make (a platform plugin that does not load) with a fatal message,
+// advice to reinstall and an abort with a core dump: say it in one line and end with status 1.
+QtMessageHandler messagesBeforeStart = nullptr;
+void FailedStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "VelorinMenu: the window system cannot be started: %s\n",
+                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(1);
+    }
+    if (messagesBeforeStart != nullptr) {
+        messagesBeforeStart(type, context, message);
+    }
+}
+
 class QtFormApplication final : public FormApplication {
   public:
-    QtFormApplication(int& argc, char** argv) {
-        // The outline is made of the pictures' exact pixels: never scale the window.
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-        qunsetenv("QT_SCALE_FACTOR");
-        qunsetenv("QT_SCREEN_SCALE_FACTORS");
-        // Shaped, self-placed windows need X11; a Wayland desktop offers it through XWayland.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-            !qEnvironmentVariableIsEmpty("DISPLAY")) {
-            qputenv("QT_QPA_PLATFORM", "xcb");
+    QtFormApplication(int& argc, char** argv, const std::string& platformName) {
+        // Read by Qt only while it starts; the programs the menu starts inherit the user's own.
+        EnvironmentChanges start;
+        start.Set("QT_QPA_PLATFORM", platformName);
+        // The outline is made of the pictures' exact pixels: the window is scaled by a whole
+        // factor only, floor(dpi / 96) from the screen's logical DPI (Xft.dpi), so that every
+        // pixel becomes a square of whole pixels, pictures, outline, places and pointer alike.
+        // The modules go on speaking the unscaled pixels and twips; 96 dpi is not scaled.
+        for (const char* name :
+             {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY", "QT_USE_PHYSICAL_DPI",
+              "QT_FONT_DPI"}) {
+            start.Unset(name);
         }
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Floor);
         qt::RegisterFontSubstitutes();
+        messagesBeforeStart = qInstallMessageHandler(FailedStart);
         app_ = std::make_unique<QApplication>(argc, argv);
+        qInstallMessageHandler(messagesBeforeStart);
         QApplication::setQuitOnLastWindowClosed(false);
     }
     std::unique_ptr<Form> CreateForm() override { return std::make_unique<QtForm>(); }
@@ -599,7 +637,13 @@ Colour SystemWindowTextColour() {
 }
 
 std::unique_ptr<FormApplication> CreateFormApplication(int& argc, char** argv) {
-    return std::make_unique<QtFormApplication>(argc, argv);
+    std::string problem;
+    const std::optional<std::string> platformName = qt::WindowPlatform(problem);
+    if (!platformName) {
+        std::fprintf(stderr, "VelorinMenu: %s\n", problem.c_str());
+        return nullptr;
+    }
+    return std::make_unique<QtFormApplication>(argc, argv, *platformName);
 }
 
 Rect WorkArea() {

@@ -2,8 +2,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace platform::qt {
@@ -34,7 +37,15 @@ QCursor CursorFromFile(const std::string& name, Qt::CursorShape fallback) {
     if (image.isNull()) {
         return QCursor(fallback);
     }
-    return QCursor(QPixmap::fromImage(image), word(10), word(12));
+    // Scaled with the window by a whole factor, pixel for pixel (the cursor is not scaled
+    // by Qt).
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int factor =
+        screen != nullptr ? std::max(1, static_cast<int>(screen->devicePixelRatio())) : 1;
+    if (factor > 1) {
+        image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    return QCursor(QPixmap::fromImage(image), word(10) * factor, word(12) * factor);
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ class StartupX11Test : public TempTreeTest {
         // Not "--sync": it waits for a motion, and the pointer may already be there.
         Output({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
         Sleep(100);
+        PaceClicks();
         Output({"xdotool", "click", "1"});
     }
     // The closed window's emblem: opens the panel.

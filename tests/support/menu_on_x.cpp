@@ -35,13 +35,6 @@ unsigned long MenuWindow() {
     return id.empty() ? 0 : std::stoul(id);
 }
 
-bool Run(const std::vector<std::string>& args) {
-    const pid_t pid = SpawnProgram(args);
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 bool MenuOnX::Start(const std::vector<std::string>& command, int ms) {
@@ -75,11 +68,12 @@ bool MenuOnX::Open(platform::Point& open) {
 }
 
 bool MenuOnX::ClickAt(platform::Point p) {
-    if (!Run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)})) {
+    if (!RunProgram({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)})) {
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return Run({"xdotool", "click", "1"});
+    PaceClicks();
+    return RunProgram({"xdotool", "click", "1"});
 }
 
 bool MenuOnX::Running() {

@@ -49,14 +49,7 @@ void TempTreeTest::SetUp() {
 }
 
 void TempTreeTest::TearDown() {
-    for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
-        if (it->had) {
-            setenv(it->name.c_str(), it->value.c_str(), 1);
-        } else {
-            unsetenv(it->name.c_str());
-        }
-    }
-    savedEnv_.clear();
+    env_.Restore();
     std::error_code ec;
     // Tests may leave folders without write or search rights behind; give them back first.
     for (auto it = fs::recursive_directory_iterator(root_, ec);
@@ -69,24 +62,12 @@ void TempTreeTest::TearDown() {
     ResetProgramState();
 }
 
-void TempTreeTest::Remember(const char* name) {
-    for (const SavedVariable& saved : savedEnv_) {
-        if (saved.name == name) {
-            return;
-        }
-    }
-    const char* old = std::getenv(name);
-    savedEnv_.push_back({name, old != nullptr, old != nullptr ? old : ""});
-}
-
 void TempTreeTest::SetEnv(const char* name, const std::string& value) {
-    Remember(name);
-    setenv(name, value.c_str(), 1);
+    env_.Set(name, value);
 }
 
 void TempTreeTest::UnsetEnv(const char* name) {
-    Remember(name);
-    unsetenv(name);
+    env_.Unset(name);
 }
 
 void TempTreeTest::SuppressDbusLeakReports() {

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+
+#include "platform/environment.h"
 
 class TempTreeTest : public ::testing::Test {
   protected:
@@ -35,13 +36,6 @@ class TempTreeTest : public ::testing::Test {
     void SuppressDbusLeakReports();
 
   private:
-    void Remember(const char* name);
-
-    struct SavedVariable {
-        std::string name;
-        bool had = false;
-        std::string value;
-    };
     std::string root_;
-    std::vector<SavedVariable> savedEnv_;
+    platform::EnvironmentChanges env_;
 };

@@ -65,12 +65,25 @@ pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet) {
     return pid;
 }
 
+bool RunProgram(const std::vector<std::string>& args) {
+    const pid_t pid = SpawnProgram(args);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 void StopProgram(pid_t& pid) {
     if (pid > 0) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         pid = -1;
     }
+}
+
+void PaceClicks() {
+    static std::chrono::steady_clock::time_point last;
+    std::this_thread::sleep_until(last + std::chrono::milliseconds(500));
+    last = std::chrono::steady_clock::now();
 }
 
 std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name) {
@@ -82,7 +95,7 @@ std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name) 
     return platform::CreateFormApplication(argc, argv);
 }
 
-bool XSession::Start() {
+bool XSession::Start(const std::string& screen) {
     if (dpy_ != nullptr) {
         return true;
     }
@@ -90,8 +103,8 @@ bool XSession::Start() {
     if (pipe(fds) != 0) {
         return false;
     }
-    xvfb_ = SpawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                          "1024x768x24", "-noreset", "-nolisten", "tcp"});
+    xvfb_ = SpawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                          "-noreset", "-nolisten", "tcp"});
     close(fds[1]);
     std::string number;
     char c;

@@ -16,8 +16,16 @@ typedef struct _XDisplay Display;
 
 // Starts a program found on PATH, its output discarded when quiet; -1 when it cannot start.
 pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet = true);
+// Runs a program found on PATH to its end, its output discarded; true when it ended with
+// status 0.
+bool RunProgram(const std::vector<std::string>& args);
 // Ends a program started so, and waits for it.
 void StopProgram(pid_t& pid);
+
+// Waits until a double-click's time has passed since the last click paced here (500 ms, more
+// than Qt's 400), so that a test's separate clicks at one place stay separate clicks: two
+// presses in quicker succession make a double-click, as for a user.
+void PaceClicks();
 
 // The application of a test on the session's display (Qt's xcb platform); its arguments last
 // as long as the process, as Qt wants.
@@ -26,8 +34,9 @@ std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name);
 class XSession {
   public:
     ~XSession() { Stop(); }
-    // Starts both and sets DISPLAY; true once the window manager has announced itself.
-    bool Start();
+    // Starts both and sets DISPLAY; true once the window manager has announced itself. The
+    // screen's size and depth as Xvfb takes them.
+    bool Start(const std::string& screen = "1024x768x24");
     void Stop();
     Display* Dpy() const { return dpy_; }
 

@@ -363,10 +363,16 @@ TEST(DockPlace, FollowsThePositionOnTheWorkArea) {
         {screen, 33, 289, 447, (15361 - 4335) / 2.0, 11070 - 6705 - 150},
         {screen, 3, 68, 75, 0, 150},
         {screen, 48, 68, 75, 14190, 0},
-        // Task bar along the top: left and top places are taken from the screen's edges.
+        // Task bar along the top: every place keeps off it, the top ones too.
         {topBar, 34, 68, 75, 150, 11520 - 1125 - 150},
-        {topBar, 0, 68, 75, 14190, 150},
+        {topBar, 0, 68, 75, 14190, 450 + 150},
         {topBar, 17, 68, 75, (15361 - 1020) / 2.0, 450 + (11521 - 450 - 1125) / 2.0},
+        // The primary screen right of another one, and below another one: the left and top
+        // places are on it, not at the desktop's origin.
+        {{1024, 0, 2048, 768}, 2, 68, 75, 15360 + 150, 150},
+        {{1024, 0, 2048, 768}, 34, 68, 75, 15360 + 150, 11520 - 1125 - 150},
+        {{0, 768, 1024, 1536}, 0, 68, 75, 14190, 11520 + 150},
+        {{0, 768, 1024, 1536}, 2, 68, 75, 150, 11520 + 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);

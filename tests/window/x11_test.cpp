@@ -21,13 +21,13 @@
 #include "platform/form.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
+#include "tests/support/x_shape.h"
 #include "window/placement.h"
 #include "window/shape.h"
 #include "window/window_state.h"
 
 // Xlib last: its macros (Bool, Status, None) clash with Qt's headers.
 #include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
 
 // Qt's xcb platform opens a D-Bus connection (desktop theme, accessibility) that libdbus
 // keeps until the process ends; not a leak of ours.
@@ -89,39 +89,17 @@ class X11WindowTest : public TempTreeTest {
     bool Viewable() const { return session.Viewable(id_); }
     platform::Point OnScreen() const { return session.Origin(id_); }
     // The window's X bounding shape as a pixel mask of its 301 x 455 rectangle.
-    std::vector<bool> ShapeMask() const {
-        std::vector<bool> mask(301 * 455, false);
-        int count = 0, ordering = 0;
-        XRectangle* rects =
-            XShapeGetRectangles(session.Dpy(), id_, ShapeBounding, &count, &ordering);
-        for (int i = 0; i < count; ++i) {
-            for (int y = rects[i].y; y < rects[i].y + rects[i].height; ++y) {
-                for (int x = rects[i].x; x < rects[i].x + rects[i].width; ++x) {
-                    if (x >= 0 && x < 301 && y >= 0 && y < 455) {
-                        mask[y * 301 + x] = true;
-                    }
-                }
-            }
-        }
-        if (rects != nullptr) {
-            XFree(rects);
-        }
-        return mask;
-    }
+    std::vector<bool> ShapeMask() const { return ::ShapeMask(session.Dpy(), id_, 301, 455); }
     static std::vector<bool> RunsMask(platform::PictureBox& picture) {
-        std::vector<bool> mask(301 * 455, false);
-        for (const platform::Rect& r : ShapeRuns(picture.ReadPixels(), picture.Width(),
-                                                 picture.Height(), TransparentColour, 0, 0)) {
-            for (int x = r.left; x < r.right; ++x) {
-                mask[r.top * 301 + x] = true;
-            }
-        }
-        return mask;
+        return ::RunsMask(picture, 301, 455);
     }
-    // Clicks at a point of the screen with a real pointer, while the window keeps running.
-    static void ClickAt(platform::Point p) {
-        pid_t pid = SpawnProgram(
-            {"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+    // Clicks at a point of the screen with a real pointer, while the window keeps running;
+    // two clicks in a row make a double-click.
+    static void ClickAt(platform::Point p, int clicks = 1) {
+        PaceClicks();
+        pid_t pid =
+            SpawnProgram({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click",
+                          "--repeat", std::to_string(clicks), "--delay", "60", "1"});
         ASSERT_GT(pid, 0) << "xdotool is needed";
         int status = 0;
         WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
@@ -175,6 +153,26 @@ TEST_F(X11WindowTest, PressesOnHolesReachTheWindowBelowAndOnTheEmblemToggle) {
     EXPECT_EQ(platform::CursorPos(), (platform::Point{OnScreen().x + 249, OnScreen().y + 30}));
     ClickAt(platform::CursorPos());
     EXPECT_TRUE(WaitFor([] { return CurrentShape == 0; }));
+}
+
+TEST_F(X11WindowTest, ADoubleClickIsOnePressNotTwo) {
+    // The emblem opens the panel and leaves it open.
+    const platform::Point origin = OnScreen();
+    ClickAt({origin.x + 28, origin.y + 30}, 2);
+    Settle(300);
+    EXPECT_EQ(CurrentShape, 1);
+    // On the open panel's emblem it closes it and leaves it closed.
+    ClickAt(platform::CursorPos(), 2);
+    Settle(300);
+    EXPECT_EQ(CurrentShape, 0);
+
+    // A configuration button switches its setting once.
+    ClickAt(platform::CursorPos());
+    ASSERT_TRUE(WaitFor([] { return CurrentShape == 1; }));
+    const bool sounds = Settings.PlaySnds;
+    ClickAt(Main->BtnCfg(1).ClientToScreen({16, 16}), 2);
+    EXPECT_EQ(Settings.PlaySnds, !sounds);
+    EXPECT_EQ(CurrentShape, 1);
 }
 
 TEST_F(X11WindowTest, TheWindowSitsAtEachOfTheNinePlaces) {
