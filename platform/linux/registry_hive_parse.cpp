@@ -136,15 +136,108 @@ bool ParseHexBytes(std::string_view list, std::string& out) {
     return true;
 }
 
+}  // namespace
+
+std::uint64_t FoldedPathHash(std::uint64_t parent, std::string_view name) {
+    std::uint64_t h = parent ^ 0xcbf29ce484222325u;
+    for (const char c : name) {
+        h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3u;
+    }
+    // A full mix, so that the slots of similar paths spread.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return h == 0 ? 1 : h;
+}
+
+HashTable64::Slot* HashTable64::Locate(std::uint64_t key) {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+        if (slots_[i].state == kFree) {
+            return nullptr;
+        }
+        if (slots_[i].state == kUsed && slots_[i].key == key) {
+            return &slots_[i];
+        }
+    }
+}
+
+std::uint32_t* HashTable64::Find(std::uint64_t key) {
+    Slot* slot = Locate(key);
+    return slot == nullptr ? nullptr : &slot->value;
+}
+
+bool HashTable64::Insert(std::uint64_t key, std::uint32_t value) {
+    if (Find(key) != nullptr) {
+        return false;
+    }
+    if ((taken_ + 1) * 2 > slots_.size()) {
+        Grow();
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = key & mask;
+    while (slots_[i].state == kUsed) {
+        i = (i + 1) & mask;
+    }
+    taken_ += slots_[i].state == kFree ? 1 : 0;
+    slots_[i] = {key, value, kUsed};
+    return true;
+}
+
+void HashTable64::Erase(std::uint64_t key) {
+    if (Slot* slot = Locate(key); slot != nullptr) {
+        slot->state = kGone;
+    }
+}
+
+void HashTable64::Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+    old.swap(slots_);
+    taken_ = 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.state == kUsed) {
+            std::size_t i = s.key & mask;
+            while (slots_[i].state != kFree) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = s;
+            ++taken_;
+        }
+    }
+}
+
+namespace {
+
 // The lines of a file one at a time, without their line ends: a file of many short lines
-// must not become as many strings at once.
+// must not become as many strings at once. `bytes` from `start` on are lines of UTF-8 (each
+// decoded from Windows-1252 when it is not valid UTF-8, or taken as it is) or of UTF-16LE,
+// each line then converted on its own; Offset() is where the last line began in `bytes`.
 class LineReader {
   public:
-    LineReader(std::string_view text, bool decode) : text_(text), decode_(decode) {}
+    LineReader(std::string_view bytes, std::size_t start, HiveLineForm form)
+        : text_(bytes), form_(form), pos_(start) {}
 
     bool Next(std::string& line) {
         if (pos_ >= text_.size()) {
             return false;
+        }
+        offset_ = pos_;
+        if (form_ == HiveLineForm::Utf16) {
+            std::size_t end = pos_;
+            while (end + 1 < text_.size() && !(text_[end] == '\n' && text_[end + 1] == '\0')) {
+                end += 2;
+            }
+            end = std::min(end, text_.size());
+            line = Utf16LeToUtf8(text_.substr(pos_, end - pos_));
+            pos_ = end + 2;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            return true;
         }
         std::size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos) {
@@ -154,7 +247,7 @@ class LineReader {
         if (!raw.empty() && raw.back() == '\r') {
             raw.remove_suffix(1);
         }
-        if (decode_) {
+        if (form_ == HiveLineForm::Decoded) {
             line = DecodeTextLine(raw);
         } else {
             line.assign(raw);
@@ -162,75 +255,81 @@ class LineReader {
         pos_ = end + 1;
         return true;
     }
+    std::size_t Offset() const { return offset_; }
 
   private:
     std::string_view text_;
-    bool decode_;
-    std::size_t pos_ = 0;
+    HiveLineForm form_;
+    std::size_t pos_;
+    std::size_t offset_ = 0;
 };
 
 // The distinct keys a file names, told apart by a hash of their folded path: a pass that
 // only counts them finds a file of too many keys before a single key is made, at a tenth of
 // the memory. Two keys that share a hash count once, which can only let a file on to the
 // parse proper, whose own budget still holds.
-class KeyCounter {
+class KeyCounter : public HiveSink {
   public:
-    // The hash of the key named `name` below the key of hash `parent` (0 for the root);
-    // `added` tells whether it was not counted yet.
-    std::uint64_t Add(std::uint64_t parent, std::string_view name, bool& added) {
-        std::uint64_t h = parent ^ 0xcbf29ce484222325u;
-        for (const char c : name) {
-            h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3u;
-        }
-        // A full mix, so that the slots of similar paths spread.
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdu;
-        h ^= h >> 33;
-        h = h == 0 ? 1 : h;  // 0 marks a free slot
-        if ((count_ + 1) * 2 > slots_.size()) {
-            Grow();
-        }
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == h) {
-                added = false;
-                return h;
-            }
-            if (slots_[i] == 0) {
-                slots_[i] = h;
-                ++count_;
-                added = true;
-                return h;
+    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::size_t) override {
+        std::size_t used = 0;
+        std::uint64_t hash = 0;
+        for (const std::string_view level : levels) {
+            hash = FoldedPathHash(hash, level);
+            if (seen_.Insert(hash, 0)) {
+                used += HiveKey::kKeyFootprint + level.size();
             }
         }
+        return used;
     }
+    std::size_t SetValue(HiveValue) override { return 0; }
+    void RemoveValue(std::string_view) override {}
+    bool WantsValues() const override { return false; }
 
   private:
-    void Grow() {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(1024, slots_.size() * 2), 0);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const std::uint64_t h : old) {
-            if (h != 0) {
-                std::size_t i = h & mask;
-                while (slots_[i] != 0) {
-                    i = (i + 1) & mask;
-                }
-                slots_[i] = h;
+    HashTable64 seen_;
+};
+
+// The parse into a tree of keys, with what each key and value takes counted against the
+// budget.
+class TreeBuilder : public HiveSink {
+  public:
+    explicit TreeBuilder(HiveKey& root) : root_(root) {}
+
+    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::size_t) override {
+        std::size_t used = 0;
+        current_ = &root_;
+        for (const std::string_view level : levels) {
+            bool added = false;
+            current_ = &current_->GetOrAddChild(level, &added);
+            if (added) {
+                used += HiveKey::kKeyFootprint + level.size();
             }
         }
+        return used;
     }
+    // What the value adds: all of it when it is new, the growth of its data otherwise.
+    std::size_t SetValue(HiveValue value) override {
+        std::size_t used = 0;
+        const HiveValue* old = current_->FindValue(value.name);
+        if (old == nullptr) {
+            used = HiveKey::kValueFootprint + value.name.size() + value.data.size();
+        } else if (value.data.size() > old->data.size()) {
+            used = value.data.size() - old->data.size();
+        }
+        current_->SetValue(std::move(value));
+        return used;
+    }
+    void RemoveValue(std::string_view name) override { current_->RemoveValue(name); }
 
-    std::vector<std::uint64_t> slots_;
-    std::size_t count_ = 0;
+  private:
+    HiveKey& root_;
+    HiveKey* current_ = nullptr;
 };
 
 class Parser {
   public:
-    // With a counter, the parse only counts the keys, into it: nothing is kept.
-    Parser(LineReader& lines, std::size_t budget, std::string_view rootName, HiveKey& root,
-           KeyCounter* counter = nullptr)
-        : lines_(lines), budget_(budget), rootName_(rootName), root_(root), counter_(counter) {}
+    Parser(LineReader& lines, std::size_t budget, std::string_view rootName, HiveSink& sink)
+        : lines_(lines), budget_(budget), rootName_(rootName), sink_(sink) {}
 
     HiveFileKind Run() {
         std::string line;
@@ -249,14 +348,8 @@ class Parser {
             return HiveFileKind::Foreign;
         }
         while (lines_.Next(line)) {
-            const std::string_view text = TrimLeft(line);
-            if (text.empty() || text.front() == ';') {
+            if (!Line(line)) {
                 continue;
-            }
-            if (text.front() == '[') {
-                current_ = KeyOfSection(text);
-            } else if (current_ != nullptr && (text.front() == '@' || text.front() == '"')) {
-                ParseValue(text);
             }
             if (used_ > budget_) {
                 return HiveFileKind::Refused;
@@ -265,32 +358,42 @@ class Parser {
         return HiveFileKind::Regedit;
     }
 
+    // Only the section whose line comes first, up to the next section line; true when that
+    // line was reached (false: the lines ran out first).
+    bool RunSection(bool unicode) {
+        unicode_ = unicode;
+        std::string line;
+        bool first = true;
+        while (lines_.Next(line)) {
+            const std::string_view text = TrimLeft(line);
+            if (!first && !text.empty() && text.front() == '[') {
+                return true;
+            }
+            first = false;
+            Line(line);
+        }
+        return false;
+    }
+
+    bool Unicode() const { return unicode_; }
+
   private:
-    HiveKey* KeyOfSection(std::string_view line) {
-        std::vector<std::string_view> levels;
-        if (!SectionLevels(line, rootName_, levels)) {
-            return nullptr;
+    // One line after the header; false for a line with nothing to read.
+    bool Line(const std::string& line) {
+        const std::string_view text = TrimLeft(line);
+        if (text.empty() || text.front() == ';') {
+            return false;
         }
-        if (counter_ != nullptr) {
-            std::uint64_t hash = 0;
-            for (const std::string_view level : levels) {
-                bool added = false;
-                hash = counter_->Add(hash, level, added);
-                if (added) {
-                    used_ += HiveKey::kKeyFootprint + level.size();
-                }
+        if (text.front() == '[') {
+            std::vector<std::string_view> levels;
+            inKey_ = SectionLevels(text, rootName_, levels);
+            if (inKey_) {
+                used_ += sink_.OpenKey(levels, lines_.Offset());
             }
-            return &root_;  // a section to pass the values of, as the parse proper does
+        } else if (inKey_ && (text.front() == '@' || text.front() == '"')) {
+            ParseValue(text);
         }
-        HiveKey* key = &root_;
-        for (const std::string_view level : levels) {
-            bool added = false;
-            key = &key->GetOrAddChild(level, &added);
-            if (added) {
-                used_ += HiveKey::kKeyFootprint + level.size();
-            }
-        }
-        return key;
+        return true;
     }
 
     // One value line; hex data may go on over the following lines, which are then read too.
@@ -307,7 +410,7 @@ class Parser {
             return;
         }
         rest = TrimLeft(rest.substr(1));
-        if (counter_ != nullptr) {
+        if (!sink_.WantsValues()) {
             // Only the lines that hex data goes on over matter here.
             if (StartsWithNoCase(rest, "hex")) {
                 ParseHex(rest.substr(3), value);
@@ -324,7 +427,7 @@ class Parser {
             value.data = Utf8ToUtf16Le(text);
             value.data.append(2, '\0');
         } else if (TrimRight(rest) == "-") {
-            current_->RemoveValue(value.name);
+            sink_.RemoveValue(value.name);
             return;
         } else if (StartsWithNoCase(rest, "dword:")) {
             DWORD number = 0;
@@ -344,14 +447,7 @@ class Parser {
         } else {
             return;
         }
-        // What the value adds: all of it when it is new, the growth of its data otherwise.
-        const HiveValue* old = current_->FindValue(value.name);
-        if (old == nullptr) {
-            used_ += HiveKey::kValueFootprint + value.name.size() + value.data.size();
-        } else if (value.data.size() > old->data.size()) {
-            used_ += value.data.size() - old->data.size();
-        }
-        current_->SetValue(std::move(value));
+        used_ += sink_.SetValue(std::move(value));
     }
 
     bool ParseHex(std::string_view rest, HiveValue& value) {
@@ -392,9 +488,8 @@ class Parser {
     std::size_t budget_;
     std::size_t used_ = 0;
     std::string_view rootName_;
-    HiveKey& root_;
-    KeyCounter* counter_;
-    HiveKey* current_ = nullptr;
+    HiveSink& sink_;
+    bool inKey_ = false;
     bool unicode_ = true;
 };
 
@@ -647,14 +742,14 @@ bool SectionLevels(std::string_view line, std::string_view rootName,
 }
 
 HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root) {
-    const std::size_t budget = kHiveMemoryFactor * bytes.size() + kHiveMemorySlack;
+    const std::size_t budget = HiveBudget(bytes.size());
     std::string converted;
-    bool decode = true;
+    HiveLineForm form = HiveLineForm::Decoded;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         converted = Utf16LeToUtf8(bytes.substr(2));
         bytes = converted;
-        decode = false;
+        form = HiveLineForm::AsIs;
     } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
@@ -663,17 +758,45 @@ HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKe
     HiveFileKind kind = HiveFileKind::Refused;
     {
         KeyCounter counter;
-        LineReader lines(bytes, decode);
-        kind = Parser(lines, budget, rootName, root, &counter).Run();
+        LineReader lines(bytes, 0, form);
+        kind = Parser(lines, budget, rootName, counter).Run();
     }
     if (kind == HiveFileKind::Regedit) {
-        LineReader lines(bytes, decode);
-        kind = Parser(lines, budget, rootName, root).Run();
+        LineReader lines(bytes, 0, form);
+        TreeBuilder tree(root);
+        kind = Parser(lines, budget, rootName, tree).Run();
     }
     if (kind == HiveFileKind::Refused) {
         root = HiveKey(std::string(root.Name()));
     }
     return kind;
+}
+
+HiveLineForm HiveFormOf(std::string_view bytes, std::size_t& start) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        start = 2;
+        return HiveLineForm::Utf16;
+    }
+    start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    return HiveLineForm::Decoded;
+}
+
+HiveFileKind ScanHive(std::string_view bytes, std::string_view rootName, HiveSink& sink,
+                      bool& unicode) {
+    std::size_t start = 0;
+    const HiveLineForm form = HiveFormOf(bytes, start);
+    LineReader lines(bytes, start, form);
+    Parser parser(lines, HiveBudget(bytes.size()), rootName, sink);
+    const HiveFileKind kind = parser.Run();
+    unicode = parser.Unicode();
+    return kind;
+}
+
+bool ScanSection(std::string_view section, HiveLineForm form, bool unicode,
+                 std::string_view rootName, HiveSink& sink) {
+    LineReader lines(section, 0, form);
+    return Parser(lines, 0, rootName, sink).RunSection(unicode);
 }
 
 std::string WriteHive(const HiveKey& root, std::string_view rootName) {
