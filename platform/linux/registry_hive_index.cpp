@@ -77,10 +77,17 @@ class SectionReader : public HiveSink {
 
 // Counts what a tree would take as ParseHive does, by hashes of the keys' paths and of the
 // values' names (so about 16 bytes a key or value, and only while the file is indexed), and
-// notes every section of the root.
+// notes every section of the root. Without `exactValues`, every value counts as new: more
+// than the tree would take, so a file kept that way is kept by the tree too, and only a
+// file that this refuses needs the values told apart.
 class HiveIndex::Builder : public HiveSink {
   public:
-    explicit Builder(std::vector<Entry>& entries) : entries_(entries) {}
+    // `sections`: about how many section lines the file has, at most.
+    Builder(std::vector<Entry>& entries, bool exactValues, std::size_t sections)
+        : entries_(entries), exactValues_(exactValues) {
+        keys_.Reserve(sections);
+        entries_.reserve(sections);
+    }
 
     std::size_t OpenKey(const std::vector<std::string_view>& levels, std::size_t offset) override {
         std::size_t used = 0;
@@ -99,8 +106,11 @@ class HiveIndex::Builder : public HiveSink {
         return used;
     }
     std::size_t SetValue(HiveValue value) override {
-        const std::uint64_t hash = ValueHash(current_, value.name);
         const auto size = static_cast<std::uint32_t>(value.data.size());
+        if (!exactValues_) {
+            return HiveKey::kValueFootprint + value.name.size() + size;
+        }
+        const std::uint64_t hash = ValueHash(current_, value.name);
         std::uint32_t* old = values_.Find(hash);
         if (old == nullptr) {
             values_.Insert(hash, size);
@@ -110,10 +120,15 @@ class HiveIndex::Builder : public HiveSink {
         *old = size;
         return grown;
     }
-    void RemoveValue(std::string_view name) override { values_.Erase(ValueHash(current_, name)); }
+    void RemoveValue(std::string_view name) override {
+        if (exactValues_) {
+            values_.Erase(ValueHash(current_, name));
+        }
+    }
 
   private:
     std::vector<Entry>& entries_;
+    bool exactValues_;
     HashTable64 keys_;
     HashTable64 values_;
     std::uint64_t current_ = 0;
@@ -123,9 +138,17 @@ HiveFileKind HiveIndex::Build(std::string_view bytes, std::string_view rootName)
     entries_.clear();
     std::size_t start = 0;
     form_ = HiveFormOf(bytes, start);
-    {
-        Builder builder(entries_);
+    // Each '[' may start a section of one key (and a level or two of new keys above it): room
+    // for that much saves growing the tables on the way. Capped, for a file of brackets.
+    const std::size_t sections =
+        std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '['), bytes.size() / 16);
+    for (const bool exactValues : {false, true}) {
+        entries_.clear();
+        Builder builder(entries_, exactValues, sections);
         kind_ = ScanHive(bytes, rootName, builder, unicode_);
+        if (kind_ != HiveFileKind::Refused) {
+            break;
+        }
     }
     if (kind_ != HiveFileKind::Regedit) {
         entries_.clear();
@@ -174,7 +197,7 @@ class FileWindow {
     bool AtEnd() const { return atEnd_; }
 
   private:
-    static constexpr std::size_t kRead = 64 * 1024;
+    static constexpr std::size_t kRead = 16 * 1024;
     const HiveReadAt& read_;
     std::uint64_t from_ = 0;
     std::string bytes_;

@@ -193,6 +193,16 @@ void HashTable64::Erase(std::uint64_t key) {
     }
 }
 
+void HashTable64::Reserve(std::size_t count) {
+    std::size_t size = 1024;
+    while (size < count * 2) {
+        size *= 2;
+    }
+    if (taken_ == 0 && size > slots_.size()) {
+        slots_.assign(size, Slot());
+    }
+}
+
 void HashTable64::Grow() {
     std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
     old.swap(slots_);

@@ -146,6 +146,8 @@ class HashTable64 {
     // False, changing nothing, when the key is there already.
     bool Insert(std::uint64_t key, std::uint32_t value);
     void Erase(std::uint64_t key);
+    // Room for `count` keys without growing on the way.
+    void Reserve(std::size_t count);
 
   private:
     static constexpr std::uint8_t kFree = 0, kUsed = 1, kGone = 2;

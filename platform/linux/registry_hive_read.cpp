@@ -1,5 +1,6 @@
 #include "platform/linux/registry_hive_read.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +160,9 @@ HiveLookup ReadFromHive(const std::string& nativePath, std::string_view rootName
 void ForgetHiveIndexes() {
     const std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
+    // Indexing a file of megabytes went through as much heap, which the allocator keeps
+    // for later unless told otherwise: hand back what is free.
+    malloc_trim(0);
 }
 
 }  // namespace platform::linux_detail

@@ -223,6 +223,15 @@ std::vector<HiveCase> Hives() {
              }()},
         {"refused: many small values", ManyValues(40000)},
         {"many small values, just kept", ManyValues(20000)},
+        {"one value set over and over, kept",
+         kV5 + "[HKEY_LOCAL_MACHINE\\T]\r\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 40000; ++i) {
+                     s += "\"A\"=dword:" + std::to_string(i % 10) + "\r\n\"b\"=-\r\n";
+                 }
+                 return s;
+             }()},
     };
     return cases;
 }
