@@ -94,15 +94,16 @@ class HiveIndex::Builder : public HiveSink {
         std::uint64_t hash = 0;
         for (std::size_t k = 0; k < levels.size(); ++k) {
             hash = FoldedPathHash(hash, levels[k]);
-            if (keys_.Insert(hash, 0)) {
+            if (keys_.Insert(hash)) {
                 used += HiveKey::kKeyFootprint + levels[k].size();
                 if (k + 1 < levels.size()) {
-                    entries_.push_back({hash, offset | kBelow});
+                    Add(hash, offset | kBelow);
                 }
             }
         }
-        entries_.push_back({hash, offset});
+        Add(hash, offset);
         current_ = hash;
+        keysUsed_ += used;
         return used;
     }
     std::size_t SetValue(HiveValue value) override {
@@ -126,10 +127,18 @@ class HiveIndex::Builder : public HiveSink {
         }
     }
 
+    std::size_t KeysUsed() const { return keysUsed_; }
+
   private:
+    void Add(std::uint64_t hash, std::size_t place) {
+        entries_.push_back({static_cast<std::uint32_t>(hash >> 32),
+                            static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(place)});
+    }
+
     std::vector<Entry>& entries_;
     bool exactValues_;
-    HashTable64 keys_;
+    std::size_t keysUsed_ = 0;
+    HashSet64 keys_;
     HashTable64 values_;
     std::uint64_t current_ = 0;
 };
@@ -146,7 +155,8 @@ HiveFileKind HiveIndex::Build(std::string_view bytes, std::string_view rootName)
         entries_.clear();
         Builder builder(entries_, exactValues, sections);
         kind_ = ScanHive(bytes, rootName, builder, unicode_);
-        if (kind_ != HiveFileKind::Refused) {
+        // The keys are counted exactly either way: when they alone are too many, so it stays.
+        if (kind_ != HiveFileKind::Refused || builder.KeysUsed() > HiveBudget(bytes.size())) {
             break;
         }
     }
@@ -154,7 +164,8 @@ HiveFileKind HiveIndex::Build(std::string_view bytes, std::string_view rootName)
         entries_.clear();
     }
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return a.hash != b.hash ? a.hash < b.hash : (a.place & ~kBelow) < (b.place & ~kBelow);
+        return a.Hash() != b.Hash() ? a.Hash() < b.Hash()
+                                    : (a.place & ~kBelow) < (b.place & ~kBelow);
     });
     entries_.shrink_to_fit();
     return kind_;
@@ -163,9 +174,9 @@ HiveFileKind HiveIndex::Build(std::string_view bytes, std::string_view rootName)
 std::vector<HiveIndex::Place> HiveIndex::Places(const std::vector<std::string>& path) const {
     const std::uint64_t hash = PathHash(path);
     auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
-                               [](const Entry& e, std::uint64_t h) { return e.hash < h; });
+                               [](const Entry& e, std::uint64_t h) { return e.Hash() < h; });
     std::vector<Place> places;
-    for (; it != entries_.end() && it->hash == hash; ++it) {
+    for (; it != entries_.end() && it->Hash() == hash; ++it) {
         places.push_back({it->place & ~kBelow, (it->place & kBelow) != 0});
     }
     return places;

@@ -15,8 +15,8 @@ namespace platform::linux_detail {
 
 class HiveIndex {
   public:
-    // Indexes a whole file: the kind ParseHive gives it, and for any kind but a regedit
-    // file, no key.
+    // Indexes a whole file (of less than 2 GiB): the kind ParseHive gives it, and for any
+    // kind but a regedit file, no key.
     HiveFileKind Build(std::string_view bytes, std::string_view rootName);
 
     HiveFileKind Kind() const { return kind_; }
@@ -36,11 +36,14 @@ class HiveIndex {
 
   private:
     class Builder;
+    // 12 bytes: a hostile file can make millions.
     struct Entry {
-        std::uint64_t hash;
-        std::uint64_t place;  // the offset, with kBelow when the section is of a key below
+        std::uint32_t hashHigh;
+        std::uint32_t hashLow;
+        std::uint32_t place;  // the offset (below 2 GiB), with kBelow for a key below
+        std::uint64_t Hash() const { return (std::uint64_t{hashHigh} << 32) | hashLow; }
     };
-    static constexpr std::uint64_t kBelow = std::uint64_t{1} << 63;
+    static constexpr std::uint32_t kBelow = std::uint32_t{1} << 31;
 
     HiveFileKind kind_ = HiveFileKind::Empty;
     HiveLineForm form_ = HiveLineForm::Decoded;

@@ -193,13 +193,53 @@ void HashTable64::Erase(std::uint64_t key) {
     }
 }
 
-void HashTable64::Reserve(std::size_t count) {
+namespace {
+
+std::size_t SlotsFor(std::size_t count) {
     std::size_t size = 1024;
     while (size < count * 2) {
         size *= 2;
     }
-    if (taken_ == 0 && size > slots_.size()) {
-        slots_.assign(size, Slot());
+    return size;
+}
+
+}  // namespace
+
+bool HashSet64::Insert(std::uint64_t hash) {
+    if ((count_ + 1) * 2 > slots_.size()) {
+        Grow(SlotsFor(count_ + 1));
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == hash) {
+            return false;
+        }
+        if (slots_[i] == 0) {
+            slots_[i] = hash;
+            ++count_;
+            return true;
+        }
+    }
+}
+
+void HashSet64::Reserve(std::size_t count) {
+    if (SlotsFor(count) > slots_.size()) {
+        Grow(SlotsFor(count));
+    }
+}
+
+void HashSet64::Grow(std::size_t size) {
+    std::vector<std::uint64_t> old(size, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t h : old) {
+        if (h != 0) {
+            std::size_t i = h & mask;
+            while (slots_[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = h;
+        }
     }
 }
 
@@ -285,7 +325,7 @@ class KeyCounter : public HiveSink {
         std::uint64_t hash = 0;
         for (const std::string_view level : levels) {
             hash = FoldedPathHash(hash, level);
-            if (seen_.Insert(hash, 0)) {
+            if (seen_.Insert(hash)) {
                 used += HiveKey::kKeyFootprint + level.size();
             }
         }
@@ -296,7 +336,7 @@ class KeyCounter : public HiveSink {
     bool WantsValues() const override { return false; }
 
   private:
-    HashTable64 seen_;
+    HashSet64 seen_;
 };
 
 // The parse into a tree of keys, with what each key and value takes counted against the

@@ -138,7 +138,22 @@ inline std::size_t HiveBudget(std::size_t size) {
 // without regard to ASCII case; never 0.
 std::uint64_t FoldedPathHash(std::uint64_t parent, std::string_view name);
 
-// A set of 64-bit hashes, each with a number: 8 to 16 bytes an entry.
+// A set of hashes that are never 0: 8 to 16 bytes an entry.
+class HashSet64 {
+  public:
+    // False when the hash is there already.
+    bool Insert(std::uint64_t hash);
+    // Room for `count` hashes without growing on the way.
+    void Reserve(std::size_t count);
+
+  private:
+    void Grow(std::size_t size);
+    std::vector<std::uint64_t> slots_;  // 0: free
+    std::size_t count_ = 0;
+};
+
+// A set of 64-bit hashes, each with a number, that can also be taken out: 16 to 32 bytes an
+// entry.
 class HashTable64 {
   public:
     // Null when the key is not there.
@@ -146,8 +161,6 @@ class HashTable64 {
     // False, changing nothing, when the key is there already.
     bool Insert(std::uint64_t key, std::uint32_t value);
     void Erase(std::uint64_t key);
-    // Room for `count` keys without growing on the way.
-    void Reserve(std::size_t count);
 
   private:
     static constexpr std::uint8_t kFree = 0, kUsed = 1, kGone = 2;
