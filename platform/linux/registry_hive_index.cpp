@@ -31,7 +31,7 @@ class SectionReader : public HiveSink {
 
     bool Matched() const { return matched_; }
 
-    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::size_t) override {
+    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::uint64_t) override {
         if (below_ ? levels.size() <= path_.size() : levels.size() != path_.size()) {
             return 0;
         }
@@ -89,7 +89,8 @@ class HiveIndex::Builder : public HiveSink {
         entries_.reserve(sections);
     }
 
-    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::size_t offset) override {
+    std::size_t OpenKey(const std::vector<std::string_view>& levels,
+                        std::uint64_t offset) override {
         std::size_t used = 0;
         std::uint64_t hash = 0;
         for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -130,7 +131,7 @@ class HiveIndex::Builder : public HiveSink {
     std::size_t KeysUsed() const { return keysUsed_; }
 
   private:
-    void Add(std::uint64_t hash, std::size_t place) {
+    void Add(std::uint64_t hash, std::uint64_t place) {
         entries_.push_back({static_cast<std::uint32_t>(hash >> 32),
                             static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(place)});
     }
@@ -143,24 +144,20 @@ class HiveIndex::Builder : public HiveSink {
     std::uint64_t current_ = 0;
 };
 
-HiveFileKind HiveIndex::Build(std::string_view bytes, std::string_view rootName) {
-    entries_.clear();
-    std::size_t start = 0;
-    form_ = HiveFormOf(bytes, start);
-    // Each '[' may start a section of one key (and a level or two of new keys above it): room
-    // for that much saves growing the tables on the way. Capped, for a file of brackets.
-    const std::size_t sections =
-        std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '['), bytes.size() / 16);
+HiveFileKind HiveIndex::Build(const HiveReadAt& read, std::uint64_t size, std::string_view rootName,
+                              bool& failed) {
+    // Room for a key every 128 bytes saves growing the tables on the way for most files.
+    const std::size_t sections = static_cast<std::size_t>(size / 128);
     for (const bool exactValues : {false, true}) {
         entries_.clear();
         Builder builder(entries_, exactValues, sections);
-        kind_ = ScanHive(bytes, rootName, builder, unicode_);
+        kind_ = ScanHive(read, size, rootName, builder, form_, unicode_, failed);
         // The keys are counted exactly either way: when they alone are too many, so it stays.
-        if (kind_ != HiveFileKind::Refused || builder.KeysUsed() > HiveBudget(bytes.size())) {
+        if (kind_ != HiveFileKind::Refused || failed || builder.KeysUsed() > HiveBudget(size)) {
             break;
         }
     }
-    if (kind_ != HiveFileKind::Regedit) {
+    if (kind_ != HiveFileKind::Regedit || failed) {
         entries_.clear();
     }
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
@@ -169,6 +166,15 @@ HiveFileKind HiveIndex::Build(std::string_view bytes, std::string_view rootName)
     });
     entries_.shrink_to_fit();
     return kind_;
+}
+
+HiveFileKind HiveIndex::Build(std::string_view bytes, std::string_view rootName) {
+    const HiveReadAt read = [bytes](std::uint64_t offset, std::size_t length, std::string& out) {
+        out = offset < bytes.size() ? std::string(bytes.substr(offset, length)) : std::string();
+        return true;
+    };
+    bool failed = false;
+    return Build(read, bytes.size(), rootName, failed);
 }
 
 std::vector<HiveIndex::Place> HiveIndex::Places(const std::vector<std::string>& path) const {

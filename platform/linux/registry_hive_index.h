@@ -4,7 +4,6 @@
 // one the tree of ParseHive gives. Internal to the Linux layer.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +14,12 @@ namespace platform::linux_detail {
 
 class HiveIndex {
   public:
-    // Indexes a whole file (of less than 2 GiB): the kind ParseHive gives it, and for any
-    // kind but a regedit file, no key.
+    // Indexes a whole file (of less than 2 GiB) of `size` bytes, read a part at a time: the
+    // kind ParseHive gives it, and for any kind but a regedit file, no key. `failed`: a read
+    // failed on the way (no key either).
+    HiveFileKind Build(const HiveReadAt& read, std::uint64_t size, std::string_view rootName,
+                       bool& failed);
+    // The same for a file's bytes in memory.
     HiveFileKind Build(std::string_view bytes, std::string_view rootName);
 
     HiveFileKind Kind() const { return kind_; }
@@ -57,10 +60,6 @@ struct HiveLookup {
     bool valueFound = false;
     HiveValue value;
 };
-
-// Reads up to `length` bytes of the file from `offset` on into `out` (fewer at its end);
-// false on a read error.
-using HiveReadAt = std::function<bool(std::uint64_t offset, std::size_t length, std::string& out)>;
 
 enum class LookUpStatus {
     Done,

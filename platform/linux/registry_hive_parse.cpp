@@ -263,55 +263,95 @@ void HashTable64::Grow() {
 namespace {
 
 // The lines of a file one at a time, without their line ends: a file of many short lines
-// must not become as many strings at once. `bytes` from `start` on are lines of UTF-8 (each
-// decoded from Windows-1252 when it is not valid UTF-8, or taken as it is) or of UTF-16LE,
-// each line then converted on its own; Offset() is where the last line began in `bytes`.
+// must not become as many strings at once. The lines are `bytes` from `start` on, or a
+// file's, read a part at a time through `read`; they are UTF-8 (each decoded from
+// Windows-1252 when it is not valid UTF-8, or taken as it is) or UTF-16LE, each line then
+// converted on its own. Offset() is where the last line began.
 class LineReader {
   public:
     LineReader(std::string_view bytes, std::size_t start, HiveLineForm form)
         : text_(bytes), form_(form), pos_(start) {}
+    LineReader(const HiveReadAt& read, std::uint64_t start, HiveLineForm form)
+        : read_(&read), form_(form), base_(start) {}
 
     bool Next(std::string& line) {
+        std::size_t end = 0;
+        bool found = FindEnd(end);
+        while (!found && read_ != nullptr && !atEnd_) {
+            Refill();
+            found = FindEnd(end);
+        }
         if (pos_ >= text_.size()) {
             return false;
         }
-        offset_ = pos_;
+        if (!found) {
+            end = text_.size();
+        }
+        offset_ = base_ + pos_;
+        const std::string_view raw = text_.substr(pos_, end - pos_);
         if (form_ == HiveLineForm::Utf16) {
-            std::size_t end = pos_;
-            while (end + 1 < text_.size() && !(text_[end] == '\n' && text_[end + 1] == '\0')) {
-                end += 2;
-            }
-            end = std::min(end, text_.size());
-            line = Utf16LeToUtf8(text_.substr(pos_, end - pos_));
-            pos_ = end + 2;
+            line = Utf16LeToUtf8(raw);
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
+            pos_ = end + 2;
             return true;
         }
-        std::size_t end = text_.find('\n', pos_);
-        if (end == std::string_view::npos) {
-            end = text_.size();
-        }
-        std::string_view raw = text_.substr(pos_, end - pos_);
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.remove_suffix(1);
-        }
+        const std::string_view cut =
+            !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
         if (form_ == HiveLineForm::Decoded) {
-            line = DecodeTextLine(raw);
+            line = DecodeTextLine(cut);
         } else {
-            line.assign(raw);
+            line.assign(cut);
         }
         pos_ = end + 1;
         return true;
     }
-    std::size_t Offset() const { return offset_; }
+    std::uint64_t Offset() const { return offset_; }
+    // Whether a read of the file failed: the lines then ended early.
+    bool Failed() const { return failed_; }
 
   private:
+    bool FindEnd(std::size_t& end) const {
+        if (form_ == HiveLineForm::Utf16) {
+            for (end = pos_; end + 1 < text_.size(); end += 2) {
+                if (text_[end] == '\n' && text_[end + 1] == '\0') {
+                    return true;
+                }
+            }
+            return false;
+        }
+        end = pos_ < text_.size() ? text_.find('\n', pos_) : std::string_view::npos;
+        return end != std::string_view::npos;
+    }
+
+    // Drops the lines read, and reads on behind what is left.
+    void Refill() {
+        const std::size_t done = std::min(pos_, buffer_.size());
+        buffer_.erase(0, done);
+        base_ += done;
+        pos_ -= done;
+        const std::size_t want = std::max<std::size_t>(kChunk, buffer_.size());
+        std::string more;
+        if (!(*read_)(base_ + buffer_.size(), want, more)) {
+            failed_ = true;
+            more.clear();
+        }
+        atEnd_ = failed_ || more.size() < want;
+        buffer_ += more;
+        text_ = buffer_;
+    }
+
+    static constexpr std::size_t kChunk = 64 * 1024;
+    const HiveReadAt* read_ = nullptr;
+    std::string buffer_;
+    bool atEnd_ = false;
+    bool failed_ = false;
     std::string_view text_;
     HiveLineForm form_;
-    std::size_t pos_;
-    std::size_t offset_ = 0;
+    std::uint64_t base_ = 0;  // the file's offset of text_[0]
+    std::size_t pos_ = 0;
+    std::uint64_t offset_ = 0;
 };
 
 // The distinct keys a file names, told apart by a hash of their folded path: a pass that
@@ -320,7 +360,7 @@ class LineReader {
 // parse proper, whose own budget still holds.
 class KeyCounter : public HiveSink {
   public:
-    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::size_t) override {
+    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::uint64_t) override {
         std::size_t used = 0;
         std::uint64_t hash = 0;
         for (const std::string_view level : levels) {
@@ -345,7 +385,7 @@ class TreeBuilder : public HiveSink {
   public:
     explicit TreeBuilder(HiveKey& root) : root_(root) {}
 
-    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::size_t) override {
+    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::uint64_t) override {
         std::size_t used = 0;
         current_ = &root_;
         for (const std::string_view level : levels) {
@@ -832,14 +872,17 @@ HiveLineForm HiveFormOf(std::string_view bytes, std::size_t& start) {
     return HiveLineForm::Decoded;
 }
 
-HiveFileKind ScanHive(std::string_view bytes, std::string_view rootName, HiveSink& sink,
-                      bool& unicode) {
+HiveFileKind ScanHive(const HiveReadAt& read, std::uint64_t size, std::string_view rootName,
+                      HiveSink& sink, HiveLineForm& form, bool& unicode, bool& failed) {
+    std::string head;
+    failed = !read(0, 3, head);
     std::size_t start = 0;
-    const HiveLineForm form = HiveFormOf(bytes, start);
-    LineReader lines(bytes, start, form);
-    Parser parser(lines, HiveBudget(bytes.size()), rootName, sink);
-    const HiveFileKind kind = parser.Run();
+    form = HiveFormOf(head, start);
+    LineReader lines(read, start, form);
+    Parser parser(lines, HiveBudget(size), rootName, sink);
+    const HiveFileKind kind = failed ? HiveFileKind::Empty : parser.Run();
     unicode = parser.Unicode();
+    failed = failed || lines.Failed();
     return kind;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -114,7 +115,7 @@ class HiveSink {
     // A section of the root opens the key of `levels`; its line starts at `offset` of the
     // bytes scanned. Returns what the keys it adds would take in a tree.
     virtual std::size_t OpenKey(const std::vector<std::string_view>& levels,
-                                std::size_t offset) = 0;
+                                std::uint64_t offset) = 0;
     // A value of the key last opened is set (returns what it adds to a tree) or removed.
     virtual std::size_t SetValue(HiveValue value) = 0;
     virtual void RemoveValue(std::string_view name) = 0;
@@ -181,11 +182,16 @@ class HashTable64 {
 // A refused file leaves `root` without sub-keys or values.
 HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root);
 
-// Scans a whole hive file's bytes as ParseHive reads them, handing its keys and values to
-// `sink` and refusing the file as ParseHive does (the sink tells what each part takes).
-// `unicode` tells whether the file is of version 5.00 (hex texts in UTF-16).
-HiveFileKind ScanHive(std::string_view bytes, std::string_view rootName, HiveSink& sink,
-                      bool& unicode);
+// Reads up to `length` bytes of a file from `offset` on into `out` (fewer at its end);
+// false on a read error.
+using HiveReadAt = std::function<bool(std::uint64_t offset, std::size_t length, std::string& out)>;
+
+// Scans a whole hive file of `size` bytes, read a part at a time, as ParseHive reads it,
+// handing its keys and values to `sink` and refusing the file as ParseHive does (the sink
+// tells what each part takes). `form` is the file's, `unicode` tells whether it is of
+// version 5.00 (hex texts in UTF-16), `failed` whether a read failed on the way.
+HiveFileKind ScanHive(const HiveReadAt& read, std::uint64_t size, std::string_view rootName,
+                      HiveSink& sink, HiveLineForm& form, bool& unicode, bool& failed);
 
 // Scans one section: `section` starts with a section line of a file of that form and
 // version. True when it ends before the bytes do, at the next section line.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -113,20 +114,28 @@ HiveLookup ReadFromHive(const std::string& nativePath, std::string_view rootName
                 Cache().erase(it);
             }
         }
+        const HiveReadAt read = [&fd](std::uint64_t offset, std::size_t length, std::string& out) {
+            return ReadAt(fd.Get(), offset, length, out);
+        };
         if (!index) {
-            std::string bytes;
-            if (!ReadAt(fd.Get(), 0, static_cast<std::size_t>(st.st_size), bytes)) {
+            // The file as it was when opened: one growing meanwhile is read only as far.
+            const auto size = static_cast<std::uint64_t>(st.st_size);
+            const HiveReadAt upToSize = [&read, size](std::uint64_t offset, std::size_t length,
+                                                      std::string& out) {
+                const std::uint64_t left = offset < size ? size - offset : 0;
+                return read(offset, static_cast<std::size_t>(std::min<std::uint64_t>(length, left)),
+                            out);
+            };
+            auto built = std::make_shared<HiveIndex>();
+            bool failed = false;
+            built->Build(upToSize, size, rootName, failed);
+            if (failed) {
                 return OnlyTheRoot(path);
             }
-            auto built = std::make_shared<HiveIndex>();
-            built->Build(bytes, rootName);
             index = built;
             const std::lock_guard<std::mutex> lock(CacheMutex());
             Cache()[nativePath] = {identity, index};
         }
-        const HiveReadAt read = [&fd](std::uint64_t offset, std::size_t length, std::string& out) {
-            return ReadAt(fd.Get(), offset, length, out);
-        };
         HiveLookup found;
         switch (LookUpInHive(*index, read, rootName, path, valueName, found)) {
             case LookUpStatus::Done:
