@@ -169,8 +169,8 @@ HiveLookup ReadFromHive(const std::string& nativePath, std::string_view rootName
 void ForgetHiveIndexes() {
     const std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
-    // Indexing a file of megabytes went through as much heap, which the allocator keeps
-    // for later unless told otherwise: hand back what is free.
+    // Indexing a file of megabytes took heap for its tables, which the allocator keeps for
+    // later unless told otherwise: hand back what is free.
     malloc_trim(0);
 }
 

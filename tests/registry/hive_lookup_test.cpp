@@ -223,6 +223,7 @@ std::vector<HiveCase> Hives() {
              }()},
         {"refused: many small values", ManyValues(40000)},
         {"many small values, just kept", ManyValues(20000)},
+        {"UTF-16, many small values", Utf16File(ManyValues(5000) + body)},
         {"one value set over and over, kept",
          kV5 + "[HKEY_LOCAL_MACHINE\\T]\r\n" +
              [] {
