@@ -20,8 +20,8 @@ namespace platform {
 
 namespace linux_detail {
 
-// O_NONBLOCK keeps a FIFO planted under the name from
-// blocking the program; it is cleared again once the file is known to be regular.
+// O_NONBLOCK keeps a FIFO planted under the name from blocking the program; it is cleared
+// again once the file is known to be regular.
 int OpenRegularForReading(const std::string& native) {
     if (native.empty()) {
         return -1;
