@@ -165,10 +165,15 @@ class Timer {
     virtual void OnTimer(ClickHandler handler) = 0;
     // Lets the timer sleep through ticks that change nothing. After the Timer events of each
     // wake-up the timer asks how many intervals from now the next tick that may change
-    // something comes (1 or more); it sleeps until then and raises the Timer event once for
-    // every interval slept through, in a row, the last at its due time. Interval() stays the
-    // tick's own. Without it the timer wakes every interval.
+    // something comes (1 or more, or 0 for none as things stand); it sleeps until then and
+    // raises the Timer event once for every interval slept through, in a row, the last at its
+    // due time. With 0 it sleeps until Rearm(). Interval() stays the tick's own. Without it
+    // the timer wakes every interval.
     virtual void SetTicksUntilNeeded(std::function<int()> ticksUntilNeeded) = 0;
+    // Call before changing what the ticks read: the ticks slept through so far are raised at
+    // once (with the state they slept under), and the timer wakes at the next tick's due
+    // time, on the rhythm it kept since it was enabled, to ask again. Nothing when disabled.
+    virtual void Rearm() = 0;
 };
 
 // The borderless top-level window: not shown in the task bar, never moved by the user.
