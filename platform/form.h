@@ -132,6 +132,11 @@ class PictureBox : public Control {
     virtual Size MeasureText(const std::string& text) const = 0;
     // Draws the text with its top-left corner at (x, y), in the fore colour.
     virtual void DrawText(int x, int y, const std::string& text) = 0;
+    // Clears the picture and prints the text once, centred ((width - text width) / 2 across,
+    // the same down), in the fore colour, as the persistent picture. The drawing may wait
+    // until the picture is first shown or read: the first text drawn wakes the font system,
+    // which costs more than a whole start-up's other work.
+    virtual void PrintCentred(const std::string& text) = 0;
     // A circle drawn in the fore colour and filled with the fill colour.
     virtual void SetFillColour(Colour colour) = 0;
     virtual void FillCircle(int centreX, int centreY, int radius) = 0;

@@ -182,6 +182,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     }
     void ClearPicture() override {
         pictureName_.clear();
+        caption_.reset();
         surface_ = QImage(size(), QImage::Format_RGB32);
         surface_.fill(ToQColor(back_));
         update();
@@ -233,6 +234,11 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         painter.drawText(QPoint(x, y + QFontMetrics(font()).ascent()),
                          QString::fromStdString(text));
         painter.end();
+        update();
+    }
+    void PrintCentred(const std::string& text) override {
+        ClearPicture();
+        caption_ = QString::fromStdString(text);
         update();
     }
     void SetFillColour(Colour colour) override { fill_ = colour; }
@@ -290,13 +296,24 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     void hideEvent(QHideEvent*) override { leftPressed_ = false; }
 
   private:
-    // The surface, decoding the picture first when it was loaded but not decoded yet.
+    // The surface, decoding the picture or printing the caption first when that still waits.
     const QImage& Surface() const {
         if (surface_.isNull() && !pictureName_.empty()) {
             const QImage image = qt::ProgramPicture(pictureName_);
             if (!image.isNull()) {
                 surface_ = image.convertToFormat(QImage::Format_RGB32);
             }
+        }
+        if (caption_) {
+            const QString text = *caption_;
+            caption_.reset();
+            const QFontMetrics metrics(font());
+            const int x = (width() - metrics.horizontalAdvance(text)) / 2;
+            const int y = (height() - metrics.height()) / 2;
+            QPainter painter(&surface_);
+            painter.setFont(font());
+            painter.setPen(ToQColor(fore_));
+            painter.drawText(QPoint(x, y + metrics.ascent()), text);
         }
         return surface_;
     }
@@ -308,6 +325,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     }
     void TakePicture(const QImage& image) {
         pictureName_.clear();
+        caption_.reset();
         if (image.isNull()) {
             // No picture to take: keep the size, show the back colour.
             surface_ = QImage();
@@ -339,6 +357,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
 
     mutable QImage surface_;
     std::string pictureName_;  // the loaded picture while the surface holds it unchanged
+    mutable std::optional<QString> caption_;  // printed centred on the surface when first needed
     QSize pictureSize_;
     bool autoSize_ = false;
     bool leftPressed_ = false;
