@@ -134,8 +134,8 @@ class PictureBox : public Control {
     virtual void DrawText(int x, int y, const std::string& text) = 0;
     // Clears the picture and prints the text once, centred ((width - text width) / 2 across,
     // the same down), in the fore colour, as the persistent picture. The drawing may wait
-    // until the picture is first shown or read: the first text drawn wakes the font system,
-    // which costs more than a whole start-up's other work.
+    // until the picture is first shown or read: the first text drawn sets up the font system,
+    // tens of milliseconds that a closed window need not spend.
     virtual void PrintCentred(const std::string& text) = 0;
     // A circle drawn in the fore colour and filled with the fill colour.
     virtual void SetFillColour(Colour colour) = 0;
