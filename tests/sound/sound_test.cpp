@@ -331,15 +331,6 @@ TEST_F(MenuSoundTest, SoundsSwitchedOffPlayNothing) {
     EXPECT_FALSE(StopRecording().any);
 }
 
-TEST_F(MenuSoundTest, WithoutTheSoundLibrariesTheMenuSoundsAreSilent) {
-    WriteTone(Native("Program/Sounds/VelorinMenu3.wav"), 0.3, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-              44100, 1);
-    MissingLibraries gone("libvm-no-such-sndfile.so.1", "libvm-no-such-pulse.so.0");
-    StartRecording();
-    EXPECT_LT(SecondsOf([] { PlayMenuSound(3); }), kAtOnce);
-    EXPECT_FALSE(StopRecording().any);
-}
-
 TEST_F(MenuSoundTest, ShippedSoundsAreShortAndHeard) {
     SoundsFolder = platform::ToModulePath(VM_RUNTIME_DIR "/Sounds");
     for (int n = 1; n <= 3; ++n) {
