@@ -2,6 +2,7 @@
 #include "app/launch_handlers.h"
 #include "app/main_form.h"
 #include "app/startup.h"
+#include "internet/internet.h"
 #include "misc/do_events.h"
 #include "platform/form.h"
 #include "platform/process.h"
@@ -31,10 +32,26 @@ int main(int argc, char** argv) {
         return 0;
     }
     // The quit button (and the update install through it) ends the event loop.
-    EndProgram = []() { Application->Quit(); };
+    // A quit from an event handled during a download (the start-up's requests, a ping, a setup)
+    // ends at once: the settings are written and the temporary files gone by then, and nothing
+    // may go on downloading into a deleted file or hold the single-instance lock.
+    EndProgram = []() {
+        if (DownloadInProgress()) {
+            platform::EndProcessNow(0);
+        }
+        Application->Quit();
+    };
     // Closed by anything but the quit button (the window manager, the session's end): end
     // without writing the settings, rather than run on without a window.
     window.Window().OnClose([]() { Application->Quit(); });
     window.Window().Show();
+    // The requests begin once the event loop runs, after the window has been shown.
+    platform::Timer& requests = window.Window().AddTimer();
+    requests.SetInterval(1);
+    requests.OnTimer([&requests]() {
+        requests.SetEnabled(false);
+        StartupRequests();
+    });
+    requests.SetEnabled(true);
     return application->Run();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -28,6 +29,9 @@ constexpr long kConnectTimeoutSeconds = 10;
 // given up. With three requests before the window appears, a silent server costs at most
 // three times connect plus stall time-outs at start-up.
 constexpr long kStallTimeoutSeconds = 10;
+// While a call waits for the server it returns to the session's callback this often, so a
+// window served by that callback answers between bytes, however slowly they come.
+constexpr int kWaitSliceMs = 20;
 // curl's receive piece. Measured on loopback: 16 KiB pieces stay in the processor's cache
 // on their way to the file; 256 KiB cost 1.6 times and 1 MiB 4 times the CPU per megabyte.
 constexpr long kReceiveBufferSize = 16 * 1024;
@@ -36,7 +40,9 @@ struct Request;
 
 struct Session {
     std::string agent;
-    bool direct = false;  // no proxy at all
+    bool direct = false;      // no proxy at all
+    long totalTimeoutMs = 0;  // 0: none
+    INTERNET_STATUS_CALLBACK callback = nullptr;
     CURLM* multi = nullptr;
     std::unordered_set<Request*> requests;
 };
@@ -163,7 +169,10 @@ void Pump(Request& r) {
         if (r.readPos < r.data.size() || r.done) {
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
+        if (r.session->callback != nullptr) {
+            r.session->callback(&r, 0, INTERNET_STATUS_RECEIVING_RESPONSE, nullptr, 0);
+        }
     }
 }
 
@@ -243,6 +252,9 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallTimeoutSeconds);
+    if (session->totalTimeoutMs > 0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, session->totalTimeoutMs);
+    }
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
@@ -308,6 +320,25 @@ HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* /*proxy
     s->multi = multi;
     LiveSessions().insert(s);
     return s;
+}
+
+bool InternetSetOptionA(HINTERNET internet, DWORD option, void* buffer, DWORD bufferLength) {
+    if (!LiveSessions().contains(internet) || option != INTERNET_OPTION_TOTAL_TIMEOUT ||
+        buffer == nullptr || bufferLength != sizeof(DWORD)) {
+        return false;
+    }
+    DWORD ms = 0;
+    std::memcpy(&ms, buffer, sizeof ms);
+    static_cast<Session*>(internet)->totalTimeoutMs = static_cast<long>(ms);
+    return true;
+}
+
+INTERNET_STATUS_CALLBACK InternetSetStatusCallbackA(HINTERNET internet,
+                                                    INTERNET_STATUS_CALLBACK callback) {
+    if (!LiveSessions().contains(internet)) {
+        return nullptr;
+    }
+    return std::exchange(static_cast<Session*>(internet)->callback, callback);
 }
 
 HINTERNET InternetOpenUrlA(HINTERNET internet, const char* url, const char* headers,
