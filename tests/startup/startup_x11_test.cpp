@@ -226,7 +226,7 @@ class StartupX11Test : public TempTreeTest {
     std::vector<pid_t> started_;
 };
 
-TEST_F(StartupX11Test, StartsClosedAtItsPlaceWithThePointerOnTheEmblemAfterTheRunPing) {
+TEST_F(StartupX11Test, StartsClosedAtItsPlaceWithThePointerOnTheEmblemThenSendsTheRunPing) {
     // Middle of the screen's height, at the left: 16 * 1 + 2.
     WriteSettings("home/.config/VelorinMenu/VelorinMenu.cfg", "Position=18\r\n");
     Start();
@@ -254,6 +254,9 @@ TEST_F(StartupX11Test, StartsClosedAtItsPlaceWithThePointerOnTheEmblemAfterTheRu
         }
     }
     // The folders of a fresh account, and the run ping's answer kept in the log.
+    for (int i = 0; i < 100 && !Exists("tmp/VelorinMenu/_updates.dat"); ++i) {
+        Sleep(50);
+    }
     EXPECT_TRUE(Exists("tmp/VelorinMenu/_log"));
     EXPECT_TRUE(Exists("tmp/VelorinMenu/_updates.dat"));
 }
@@ -331,10 +334,20 @@ TEST_F(StartupX11Test, PortableModeKeepsTheSettingsBesideTheProgram) {
 
 TEST_F(StartupX11Test, AListedUpdateMakesTheUpdateButtonBlink) {
     // The update button's centre on the panel: (199, 57), 6 by 6.
-    auto colours = [this](bool update) {
+    auto colours = [this](bool update, const std::string& behaviour = "") {
         server->Serve("/_updates.dat", UpdateListAt(update ? 10300 : 10200));
+        server->SetBehaviour(behaviour);
+        server->ClearRequests();
         const pid_t pid = Start();
         const std::string window = WaitForWindow();
+        // A list that comes late is applied when it has arrived.
+        WaitForGets(2);
+        if (!behaviour.empty()) {
+            for (int i = 0; i < 200 && !Exists("tmp/VelorinMenu/_updates.dat"); ++i) {
+                Sleep(50);
+            }
+            Sleep(300);
+        }
         std::map<unsigned long, int> seen;
         const Geometry panel = window.empty() ? Geometry{} : Open(window);
         if (panel.width == kPanelWidth) {
@@ -357,6 +370,12 @@ TEST_F(StartupX11Test, AListedUpdateMakesTheUpdateButtonBlink) {
     EXPECT_GT(blinking.count(0xFF0000), 0u) << "never red";
     EXPECT_GT(blinking.count(0x000000), 0u) << "never black";
     EXPECT_EQ(blinking.size(), 2u);
+
+    // The list arrives long after the emblem: the button blinks all the same.
+    const std::map<unsigned long, int> late = colours(true, "/_updates.dat slow");
+    EXPECT_GT(late.count(0xFF0000), 0u) << "never red";
+    EXPECT_GT(late.count(0x000000), 0u) << "never black";
+    EXPECT_EQ(late.size(), 2u);
 
     const std::map<unsigned long, int> steady = colours(false);
     EXPECT_EQ(steady, (std::map<unsigned long, int>{{0x008000, 40}})) << "green, not blinking";
