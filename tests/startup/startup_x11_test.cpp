@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +81,19 @@ bool Exited(pid_t pid, int ms, int* status = nullptr) {
 
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The network helper beside the program, and how many of it run now.
+const std::string kHelper = (fs::path(VM_MENU_BINARY).parent_path() / "velorinmenu-net").string();
+int HelpersRunning() {
+    int count = 0;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(process.path() / "exe", error) == kHelper) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 class StartupX11Test : public TempTreeTest {
@@ -308,6 +323,39 @@ TEST_F(StartupX11Test, ASecondStartEndsAtOnceWithoutPingOrFile) {
     EXPECT_EQ(ReadFile(cfg), before);
     EXPECT_EQ(Output({"xdotool", "search", "--onlyvisible", "--classname", "VelorinMenu"}),
               window + "\n");
+}
+
+TEST_F(StartupX11Test, TheMenuLoadsNoNetworkLibraryItsHelperEndsWithIt) {
+    const int before = HelpersRunning();
+    const pid_t pid = Start();
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(WaitForGets(2).size(), 2u);
+    for (int i = 0; i < 100 && !Exists("tmp/VelorinMenu/_updates.dat"); ++i) {
+        Sleep(50);
+    }
+    // The requests were made, by the helper: neither curl nor the TLS stack is in the menu.
+    std::ifstream mapsFile("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps{std::istreambuf_iterator<char>(mapsFile), {}};
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libcurl"), std::string::npos);
+    EXPECT_EQ(maps.find("libssl"), std::string::npos);
+    EXPECT_GT(HelpersRunning(), before);
+    // Quitting leaves no helper behind.
+    ASSERT_TRUE(QuitByButton(pid, window));
+    for (int i = 0; i < 100 && HelpersRunning() > before; ++i) {
+        Sleep(50);
+    }
+    EXPECT_EQ(HelpersRunning(), before);
+}
+
+TEST_F(StartupX11Test, WithoutItsNetworkHelperTheMenuWorksWithoutNetwork) {
+    const std::string binary = PortableCopy();  // the program without the helper beside it
+    const pid_t pid = Start({}, binary);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(QuitByButton(pid, window));
+    EXPECT_TRUE(GetPaths(*server).empty());
 }
 
 TEST_F(StartupX11Test, PortableModeKeepsTheSettingsBesideTheProgram) {
