@@ -56,6 +56,19 @@ std::size_t MenuWindowCount() {
     return count;
 }
 
+// The processes of the network helper beside the program.
+int HelpersRunning() {
+    const fs::path helper = fs::path(VM_MENU_BINARY).parent_path() / "velorinmenu-net";
+    int count = 0;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(process.path() / "exe", error) == helper) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // Waits for a process started here to end; its exit status, or -1 when it ran on.
 int Ended(pid_t& pid, int ms) {
     int status = -1;
@@ -197,6 +210,7 @@ TEST_F(FaultX11Test, WhileARequestIsHeldUpTheWindowWorksAndAQuitEndsAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const int helpers = HelpersRunning();
         server->ClearRequests();
         server->SetBehaviour(c.rules);
         // The emblem is mapped while the request is under way.
@@ -232,6 +246,8 @@ TEST_F(FaultX11Test, WhileARequestIsHeldUpTheWindowWorksAndAQuitEndsAtOnce) {
         // The quit ends the process at once, downloads and all, and leaves no file behind.
         EXPECT_EQ(Quit(open), 0);
         EXPECT_TRUE(fs::is_empty(Native("tmp/VelorinMenu")));
+        EXPECT_TRUE(Eventually([&] { return HelpersRunning() <= helpers; }, 5000))
+            << "the network helper ran on";
         // A new start works at once: no lock is held.
         server->SetBehaviour("");
         ASSERT_TRUE(menu_.Start({VM_MENU_BINARY}, (kStartSeconds + 5) * 1000)) << "no new start";
