@@ -11,7 +11,18 @@
 
 namespace {
 platform::FormApplication* Application = nullptr;
+
+// Ends the event loop. From an event handled during a download (the start-up's requests, a
+// ping, a setup) the process ends at once instead: the quit has written the settings and
+// emptied the temporary folder by then, and nothing may go on downloading into a deleted file
+// or hold the single-instance lock.
+void EndEventLoop() {
+    if (DownloadInProgress()) {
+        platform::EndProcessNow(0);
+    }
+    Application->Quit();
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(argc, argv);
@@ -32,18 +43,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     // The quit button (and the update install through it) ends the event loop.
-    // A quit from an event handled during a download (the start-up's requests, a ping, a setup)
-    // ends at once: the settings are written and the temporary files gone by then, and nothing
-    // may go on downloading into a deleted file or hold the single-instance lock.
-    EndProgram = []() {
-        if (DownloadInProgress()) {
-            platform::EndProcessNow(0);
-        }
-        Application->Quit();
-    };
+    EndProgram = EndEventLoop;
     // Closed by anything but the quit button (the window manager, the session's end): end
     // without writing the settings, rather than run on without a window.
-    window.Window().OnClose([]() { Application->Quit(); });
+    window.Window().OnClose(EndEventLoop);
     window.Window().Show();
     // The requests begin once the event loop runs, after the window has been shown.
     platform::Timer& requests = window.Window().AddTimer();
