@@ -6,6 +6,7 @@
 #include "platform/internet.h"
 
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,8 +190,10 @@ void RetireHelper() {
     }
 }
 
-// Starts the helper beside the executable, detached (a grandchild, so nobody need wait for
-// it), on one end of a socket pair. False when it is missing: no http then, quietly.
+// Starts the helper beside the executable on one end of a socket pair. posix_spawn, not fork:
+// this process has the toolkit's threads, and a forked copy could hang on a lock one of them
+// held. The helper detaches itself (its first process ends at once and is waited for here),
+// so nobody need wait for it later. False when it is missing: no http then, quietly.
 bool StartHelper() {
     Helper& h = TheHelper();
     const std::string self = linux_detail::OwnExecutablePath();
@@ -207,19 +210,15 @@ bool StartHelper() {
         return false;
     }
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const pid_t child = fork();
-    if (child == 0) {
-        if (fork() == 0) {
-            if (dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0) {
-                _exit(127);
-            }
-            execv(path.c_str(), argv);
-            _exit(127);
-        }
-        _exit(0);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
-    if (child < 0) {
+    if (failed != 0) {
         close(ends[0]);
         return false;
     }

@@ -208,6 +208,15 @@ bool NextRequest(std::string& input, Transfer*& t, std::uint32_t& flags, std::ui
 }  // namespace
 
 int main() {
+    // Detached: the first process ends at once (the menu waits for it), the second works on,
+    // owned by the system, so the menu never has to wait for it.
+    const pid_t worker = fork();
+    if (worker < 0) {
+        return 1;
+    }
+    if (worker > 0) {
+        return 0;
+    }
     // The menu gone, a write fails instead of killing the helper mid-frame.
     signal(SIGPIPE, SIG_IGN);
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
