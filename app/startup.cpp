@@ -160,10 +160,7 @@ void StartupRequests() {
     // A newer version listed: the update button's tooltip and its blinking, as if the list had
     // been there at start.
     if (CheckForUpdate()) {
-        UpdateAvailable = true;
+        SetUpdateAvailable(true);
         ApplySettings(0);
-        if (Main != nullptr && Main->Tim != nullptr) {
-            Main->Tim->SetEnabled(true);
-        }
     }
 }
