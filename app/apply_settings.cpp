@@ -33,11 +33,7 @@ std::string Tip(std::int16_t id, const std::string& text1 = "") {
 
 // Prints the message once, centred, on a cleared picture, so no earlier text remains.
 void PrintCaption(platform::PictureBox& box, std::int16_t id) {
-    box.ClearPicture();
-    const std::string text = LangText(id);
-    const platform::Size size = box.MeasureText(text);
-    box.DrawText((box.Width() - size.width) / 2, (box.Height() - size.height) / 2, text);
-    box.MakeDrawingThePicture();
+    box.PrintCentred(LangText(id));
 }
 
 // Face and tooltip of a configuration button that shows one setting.

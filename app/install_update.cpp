@@ -17,7 +17,7 @@ void InstallUpdate() {
     label.SetText("");
     label.SetVisible(true);
     const std::string setup = TempFilePath(UpdateSetupName);
-    if (!DownloadFile(BaseUrl + UpdateSetupName, setup)) {
+    if (!DownloadFile(BaseUrl + UpdateSetupName, setup, SetupLimits())) {
         return;
     }
     Main->BtnUpd->SetPointer(platform::Pointer::Hourglass);

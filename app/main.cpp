@@ -2,6 +2,7 @@
 #include "app/launch_handlers.h"
 #include "app/main_form.h"
 #include "app/startup.h"
+#include "internet/internet.h"
 #include "misc/do_events.h"
 #include "platform/form.h"
 #include "platform/process.h"
@@ -10,7 +11,18 @@
 
 namespace {
 platform::FormApplication* Application = nullptr;
+
+// Ends the event loop. From an event handled during a download (the start-up's requests, a
+// ping, a setup) the process ends at once instead: the quit has written the settings and
+// emptied the temporary folder by then, and nothing may go on downloading into a deleted file
+// or hold the single-instance lock.
+void EndEventLoop() {
+    if (DownloadInProgress()) {
+        platform::EndProcessNow(0);
+    }
+    Application->Quit();
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(argc, argv);
@@ -31,10 +43,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     // The quit button (and the update install through it) ends the event loop.
-    EndProgram = []() { Application->Quit(); };
+    EndProgram = EndEventLoop;
     // Closed by anything but the quit button (the window manager, the session's end): end
     // without writing the settings, rather than run on without a window.
-    window.Window().OnClose([]() { Application->Quit(); });
+    window.Window().OnClose(EndEventLoop);
     window.Window().Show();
+    // The requests begin once the event loop runs, after the window has been shown.
+    platform::Timer& requests = window.Window().AddTimer();
+    requests.SetInterval(1);
+    requests.OnTimer([&requests]() {
+        requests.SetEnabled(false);
+        StartupRequests();
+    });
+    requests.SetEnabled(true);
     return application->Run();
 }

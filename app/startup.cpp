@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/apply_settings.h"
 #include "app/program_values.h"
@@ -107,14 +108,11 @@ bool MainLoad() {
     ReportMissingFolders();
 
     SetBaseUrl();
-    // The pings' answers are never read; a failed ping changes nothing.
-    if (IsInstallSwitch(platform::CommandLineArguments())) {
-        SendInstallPing();
-    }
-    SendRunPing();
+    // The pings and the update list come after the window has appeared (StartupRequests):
+    // a slow or silent server must never keep the menu from showing.
 
-    // Progress of later downloads and digests goes to the update label; the pings above
-    // showed none. (The language loader's sorting list is its own module's.)
+    // Progress of later downloads and digests goes to the update label; the start-up's pings
+    // show none. (The language loader's sorting list is its own module's.)
     DownloadProgressLabel = Main->LblUpd;
     DownloadProgressMessage = 8;
     DigestProgressLabel = Main->LblUpd;
@@ -136,8 +134,8 @@ bool MainLoad() {
     }
     PaintQuitFace();
 
-    UpdateAvailable = CheckForUpdate();
-
+    // No update is known until the list has arrived.
+    UpdateAvailable = false;
     ApplySettings(0);
 
     if (Main->skin.Has(Settings.SkinMode)) {
@@ -148,4 +146,21 @@ bool MainLoad() {
     ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
     Main->Tim->SetEnabled(true);
     return true;
+}
+
+void StartupRequests() {
+    // The pings' answers are never read; a failed ping changes nothing.
+    ProgressLabel* const label = std::exchange(DownloadProgressLabel, nullptr);
+    if (IsInstallSwitch(platform::CommandLineArguments())) {
+        SendInstallPing();
+    }
+    SendRunPing();
+    DownloadProgressLabel = label;
+
+    // A newer version listed: the update button's tooltip and its blinking, as if the list had
+    // been there at start.
+    if (CheckForUpdate()) {
+        SetUpdateAvailable(true);
+        ApplySettings(0);
+    }
 }

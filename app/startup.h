@@ -6,6 +6,11 @@
 // once (another instance runs): nothing has been touched then.
 bool MainLoad();
 
+// The start-up's requests, once the window has appeared: the install ping (with "/I"), the run
+// ping and the update list, in that order. The window handles its events meanwhile; a newer
+// version listed is then shown as the start-up shows it.
+void StartupRequests();
+
 // The program's folder for the executable's folder: the maker's build folder "F:\BASIC32" (in
 // any letter case) stands for the development layout "F:\Crovane\VelorinMenu".
 std::string ProgramFolderFor(const std::string& executableFolder);

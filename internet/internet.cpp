@@ -64,12 +64,26 @@ void ShowProgress(std::int64_t total) {
 }
 
 void SendPing(const std::string& name) {
-    DownloadFile(BaseUrl + name, TempFilePath("_log"));
+    DownloadFile(BaseUrl + name, TempFilePath("_log"), PingLimits);
+}
+
+// Called by the Internet calls while they wait for the server.
+void WhileWaiting(platform::HINTERNET, std::uintptr_t, platform::DWORD, void*, platform::DWORD) {
+    DoEvents();
 }
 
 }  // namespace
 
-bool DownloadFile(const std::string& url, const std::string& localPath) {
+DownloadLimits SetupLimits() {
+    return UpdateSize > 0 ? DownloadLimits{UpdateSize, 0} : AnyBodyLimits;
+}
+
+bool DownloadInProgress() {
+    return DownloadRunning;
+}
+
+bool DownloadFile(const std::string& url, const std::string& localPath,
+                  const DownloadLimits& limits) {
     // Both downloads would share the module's handles; the one asked for from an event
     // handler in between blocks is refused instead.
     if (DownloadRunning) {
@@ -85,9 +99,16 @@ bool DownloadFile(const std::string& url, const std::string& localPath) {
     // (another user's, say) must never pass for the answer, or the update install would
     // verify and start a file the server never sent.
     bool written = false;
+    bool tooLong = false;
     InternetHandle = platform::InternetOpenA(AgentName().c_str(),
                                              platform::INTERNET_OPEN_TYPE_PRECONFIG, "", "", 0);
     if (InternetHandle != nullptr) {
+        if (limits.MaxSeconds > 0) {
+            platform::DWORD ms = static_cast<platform::DWORD>(limits.MaxSeconds) * 1000;
+            platform::InternetSetOptionA(InternetHandle, platform::INTERNET_OPTION_TOTAL_TIMEOUT,
+                                         &ms, sizeof ms);
+        }
+        platform::InternetSetStatusCallbackA(InternetHandle, WhileWaiting);
         UrlHandle = platform::InternetOpenUrlA(InternetHandle, url.c_str(), "", 0,
                                                platform::INTERNET_FLAG_RELOAD, 0);
         if (UrlHandle != nullptr) {
@@ -102,6 +123,11 @@ bool DownloadFile(const std::string& url, const std::string& localPath) {
                 if (got == 0) {
                     break;
                 }
+                // An endless or oversized body stops here, before it fills the disk.
+                if (total + got > limits.MaxBytes) {
+                    tooLong = true;
+                    break;
+                }
                 file.Write(block.data(), got);
                 total += got;
                 ShowProgress(total);
@@ -113,6 +139,10 @@ bool DownloadFile(const std::string& url, const std::string& localPath) {
         }
         platform::InternetCloseHandle(InternetHandle);
         InternetHandle = nullptr;
+    }
+    if (tooLong && written) {
+        platform::DeleteOneFile(localPath);
+        written = false;
     }
     SetBusy(false);
     DownloadRunning = false;

@@ -23,11 +23,33 @@ extern std::string UpdateVersionText;
 extern ProgressLabel* DownloadProgressLabel;
 extern std::int16_t DownloadProgressMessage;
 
+// What a download may take: a body longer than MaxBytes fails it (what was written is
+// deleted), and so does a request that has not ended after MaxSeconds (0: no total limit; a
+// server that sends nothing for a while is given up in any case).
+struct DownloadLimits {
+    std::int64_t MaxBytes = 0;
+    std::int32_t MaxSeconds = 0;
+};
+// A ping's answer is never read; it only has to fit in the log.
+inline constexpr DownloadLimits PingLimits{4 * 1024, 20};
+// The update list: a list of many products with long texts stays far below this.
+inline constexpr DownloadLimits UpdateListLimits{1024 * 1024, 30};
+// Any other body (a setup the list gave no size for): large, but never the whole disk. A setup
+// may take as long as it takes: the window stays usable and the user may quit.
+inline constexpr DownloadLimits AnyBodyLimits{256 * 1024 * 1024, 0};
+// The setup: the size the list announced and nothing beyond it.
+DownloadLimits SetupLimits();
+
 // Fetches the URL into the file at localPath (an older file there is deleted first). True
-// when this call wrote the file at localPath, whatever the server answered; an old file that
-// stayed is no success. A download asked for while another one runs (from an event handled
-// between blocks) is refused.
-bool DownloadFile(const std::string& url, const std::string& localPath);
+// when this call wrote the file at localPath, whatever the server answered, within the
+// limits; an old file that stayed is no success. While it waits for the server the window
+// handles its events. A download asked for while another one runs (from an event handled
+// meanwhile) is refused.
+bool DownloadFile(const std::string& url, const std::string& localPath,
+                  const DownloadLimits& limits = AnyBodyLimits);
+
+// True while a download runs, from an event handled meanwhile.
+bool DownloadInProgress();
 
 // The development web folder when the program runs from the maker's development folder,
 // else the maker's server over https.

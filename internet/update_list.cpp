@@ -185,7 +185,7 @@ bool CheckForUpdate() {
     UpdateSize = 0;
     SetBaseUrl();
     const std::string localList = TempFilePath("_updates.dat");
-    if (!DownloadFile(BaseUrl + "_updates.dat", localList)) {
+    if (!DownloadFile(BaseUrl + "_updates.dat", localList, UpdateListLimits)) {
         return false;
     }
     platform::InputFile file;

@@ -132,6 +132,11 @@ class PictureBox : public Control {
     virtual Size MeasureText(const std::string& text) const = 0;
     // Draws the text with its top-left corner at (x, y), in the fore colour.
     virtual void DrawText(int x, int y, const std::string& text) = 0;
+    // Clears the picture and prints the text once, centred ((width - text width) / 2 across,
+    // the same down), in the fore colour, as the persistent picture. The drawing may wait
+    // until the picture is first shown or read: the first text drawn sets up the font system,
+    // tens of milliseconds that a closed window need not spend.
+    virtual void PrintCentred(const std::string& text) = 0;
     // A circle drawn in the fore colour and filled with the fill colour.
     virtual void SetFillColour(Colour colour) = 0;
     virtual void FillCircle(int centreX, int centreY, int radius) = 0;
@@ -165,10 +170,15 @@ class Timer {
     virtual void OnTimer(ClickHandler handler) = 0;
     // Lets the timer sleep through ticks that change nothing. After the Timer events of each
     // wake-up the timer asks how many intervals from now the next tick that may change
-    // something comes (1 or more); it sleeps until then and raises the Timer event once for
-    // every interval slept through, in a row, the last at its due time. Interval() stays the
-    // tick's own. Without it the timer wakes every interval.
+    // something comes (1 or more, or 0 for none as things stand); it sleeps until then and
+    // raises the Timer event once for every interval slept through, in a row, the last at its
+    // due time. With 0 it sleeps until Rearm(). Interval() stays the tick's own. Without it
+    // the timer wakes every interval.
     virtual void SetTicksUntilNeeded(std::function<int()> ticksUntilNeeded) = 0;
+    // Call before changing what the ticks read: the ticks slept through so far are raised at
+    // once (with the state they slept under), and the timer wakes at the next tick's due
+    // time, on the rhythm it kept since it was enabled, to ask again. Nothing when disabled.
+    virtual void Rearm() = 0;
 };
 
 // The borderless top-level window: not shown in the task bar, never moved by the user.

@@ -12,9 +12,10 @@ inline constexpr DWORD SND_SYNC = 0x0000;
 inline constexpr DWORD SND_NODEFAULT = 0x0002;
 
 // Plays the wave file at the path (program path form) and returns when it has been heard to
-// its end: nonzero then, 0 when nothing was played. A missing or undecodable file, or no
-// sound server, returns 0 at once. The wait is bounded by the sound's length plus a short
-// margin, so a sound server that stops answering cannot hold the caller.
+// its end: nonzero then, 0 when nothing was played. A missing or undecodable file, no sound
+// server, or sound libraries missing from the system, returns 0 at once. The wait is bounded
+// by the sound's length plus a short margin, so a sound server that stops answering cannot
+// hold the caller.
 int sndPlaySoundA(const char* file, DWORD flags);
 
 }  // namespace platform

@@ -133,6 +133,9 @@ void TimerTick() {
 }
 
 int TicksToBlinkMoment() {
+    if (!UpdateAvailable) {
+        return 0;
+    }
     // Any start value reaches 0 within 3400 ticks (from -32768, by tens, past 1000).
     std::int16_t count = BlinkCounter;
     for (int ticks = 1; ticks <= 4000; ++ticks) {
@@ -142,4 +145,11 @@ int TicksToBlinkMoment() {
         }
     }
     return 1;
+}
+
+void SetUpdateAvailable(bool available) {
+    if (Main != nullptr && Main->Tim != nullptr) {
+        Main->Tim->Rearm();
+    }
+    UpdateAvailable = available;
 }

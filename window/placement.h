@@ -31,5 +31,9 @@ void TimerTick();
 
 // How many ticks from now the next one comes at which the update button may change colour
 // (BlinkCounter reaching a multiple of 250); the ticks before it only count, so the timer
-// need not wake for them.
+// need not wake for them. 0 while no update is listed: no tick changes anything then.
 int TicksToBlinkMoment();
+
+// Sets UpdateAvailable after start-up, when the update list arrives: the sleeping timer first
+// counts the ticks it slept through, so the button blinks on the rhythm it would have had.
+void SetUpdateAvailable(bool available);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
@@ -68,6 +69,16 @@ std::string FolderItself(const std::string& path) {
         native.pop_back();
     }
     return native;
+}
+
+// A pattern's folder ("." when it names none, empty for the root) and its mask, the last
+// component.
+std::pair<std::string, std::string> SplitPattern(const std::string& pattern) {
+    const auto cut = pattern.find_last_of('\\');
+    if (cut == std::string::npos) {
+        return {".", pattern};
+    }
+    return {pattern.substr(0, cut), pattern.substr(cut + 1)};
 }
 
 bool IsRegularFile(const std::string& native) {
@@ -161,9 +172,7 @@ bool FolderIsTrusted(const std::string& path) {
 
 std::vector<std::string> ListFolder(const std::string& pattern) {
     std::vector<std::string> names;
-    const auto cut = pattern.find_last_of('\\');
-    const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut);
-    const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const auto [folder, mask] = SplitPattern(pattern);
     const std::string native = folder.empty() ? "/" : ToNativePath(folder);
     if (native.empty()) {
         return names;
@@ -183,9 +192,7 @@ std::vector<std::string> ListFolder(const std::string& pattern) {
 }
 
 int DeleteFiles(const std::string& pattern, const std::string& except) {
-    const auto cut = pattern.find_last_of('\\');
-    const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut);
-    const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const auto [folder, mask] = SplitPattern(pattern);
     const std::string native = folder.empty() ? "/" : FolderItself(folder);
     if (native.empty()) {
         return 0;

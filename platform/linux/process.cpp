@@ -66,6 +66,10 @@ std::string ExecutableName() {
     return slash == std::string::npos ? exe : exe.substr(slash + 1);
 }
 
+void EndProcessNow(int exitCode) {
+    _exit(exitCode);
+}
+
 bool AnotherInstanceRunning() {
     // flock dies with the process, so a crashed instance never leaves a stale lock.
     static const bool another = [] {

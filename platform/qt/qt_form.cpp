@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,9 +146,26 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         autoSize_ = autoSize;
         if (autoSize_ && !surface_.isNull()) {
             resize(surface_.size());
+        } else if (autoSize_ && !pictureName_.empty()) {
+            resize(pictureSize_);
         }
     }
     bool LoadPicture(const std::string& name) override {
+        // A hidden holder of a picture (the skins, the face strips) decodes it only when it is
+        // first used: of the five skins, start-up needs one.
+        if (isHidden()) {
+            const QSize size = qt::ProgramPictureSize(name);
+            if (!size.isValid()) {
+                return false;
+            }
+            surface_ = QImage();
+            pictureName_ = name;
+            pictureSize_ = size;
+            if (autoSize_) {
+                resize(size);
+            }
+            return true;
+        }
         const QImage image = qt::ProgramPicture(name);
         if (image.isNull()) {
             return false;
@@ -156,9 +174,15 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         return true;
     }
     void SetPictureFrom(const PictureBox& source) override {
-        TakePicture(static_cast<const QtPictureBox&>(source).surface_);
+        const auto& from = static_cast<const QtPictureBox&>(source);
+        TakePicture(from.Surface());
+        // The taker shares the decoded picture while it shows it; once it shows another, the
+        // holder's copy would be kept for nothing, so the holder decodes it again when asked.
+        from.ForgetDecodedPicture();
     }
     void ClearPicture() override {
+        pictureName_.clear();
+        caption_.reset();
         surface_ = QImage(size(), QImage::Format_RGB32);
         surface_.fill(ToQColor(back_));
         update();
@@ -170,7 +194,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
 
     void CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width, int height, int x,
                    int y) override {
-        const QImage& from = static_cast<const QtPictureBox&>(source).surface_;
+        const QImage& from = static_cast<const QtPictureBox&>(source).Surface();
         EnsureSurface();
         if (from.isNull()) {
             return;
@@ -184,12 +208,13 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     std::vector<std::uint32_t> ReadPixels() const override {
         const int w = width(), h = height();
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0);
-        if (surface_.isNull()) {
+        const QImage& surface = Surface();
+        if (surface.isNull()) {
             return pixels;
         }
-        const int cw = std::min(w, surface_.width()), ch = std::min(h, surface_.height());
+        const int cw = std::min(w, surface.width()), ch = std::min(h, surface.height());
         for (int y = 0; y < ch; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(surface_.constScanLine(y));
+            const auto* row = reinterpret_cast<const std::uint32_t*>(surface.constScanLine(y));
             for (int x = 0; x < cw; ++x) {
                 pixels[static_cast<std::size_t>(y) * w + x] = row[x] & 0x00FFFFFFu;
             }
@@ -211,6 +236,11 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         painter.end();
         update();
     }
+    void PrintCentred(const std::string& text) override {
+        ClearPicture();
+        caption_ = QString::fromStdString(text);
+        update();
+    }
     void SetFillColour(Colour colour) override { fill_ = colour; }
     void FillCircle(int centreX, int centreY, int radius) override {
         EnsureSurface();
@@ -230,8 +260,9 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), ToQColor(back_));
-        if (!surface_.isNull()) {
-            painter.drawImage(QPoint(0, 0), surface_);
+        const QImage& surface = Surface();
+        if (!surface.isNull()) {
+            painter.drawImage(QPoint(0, 0), surface);
         }
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -265,7 +296,36 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     void hideEvent(QHideEvent*) override { leftPressed_ = false; }
 
   private:
+    // The surface, decoding the picture or printing the caption first when that still waits.
+    const QImage& Surface() const {
+        if (surface_.isNull() && !pictureName_.empty()) {
+            const QImage image = qt::ProgramPicture(pictureName_);
+            if (!image.isNull()) {
+                surface_ = image.convertToFormat(QImage::Format_RGB32);
+            }
+        }
+        if (caption_) {
+            const QString text = *caption_;
+            caption_.reset();
+            const QFontMetrics metrics(font());
+            const int x = (width() - metrics.horizontalAdvance(text)) / 2;
+            const int y = (height() - metrics.height()) / 2;
+            QPainter painter(&surface_);
+            painter.setFont(font());
+            painter.setPen(ToQColor(fore_));
+            painter.drawText(QPoint(x, y + metrics.ascent()), text);
+        }
+        return surface_;
+    }
+    // Only a picture that can be decoded again, nothing drawn since, may be let go.
+    void ForgetDecodedPicture() const {
+        if (!pictureName_.empty()) {
+            surface_ = QImage();
+        }
+    }
     void TakePicture(const QImage& image) {
+        pictureName_.clear();
+        caption_.reset();
         if (image.isNull()) {
             // No picture to take: keep the size, show the back colour.
             surface_ = QImage();
@@ -280,6 +340,9 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     }
     // Drawing needs a surface the size of the control; what was drawn before stays.
     void EnsureSurface() {
+        Surface();
+        // Whatever is drawn now is no longer the loaded picture alone.
+        pictureName_.clear();
         if (surface_.size() == size()) {
             return;
         }
@@ -292,7 +355,10 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         surface_ = grown;
     }
 
-    QImage surface_;
+    mutable QImage surface_;
+    std::string pictureName_;  // the loaded picture while the surface holds it unchanged
+    mutable std::optional<QString> caption_;  // printed centred on the surface when first needed
+    QSize pictureSize_;
     bool autoSize_ = false;
     bool leftPressed_ = false;
     Colour fill_ = Rgb(0, 0, 0);
@@ -384,50 +450,96 @@ class QtTimer final : public Timer {
     }
     void SetInterval(int milliseconds) override {
         interval_ = milliseconds;
-        timer_.setInterval(interval_ * ticks_);
+        if (timer_.isActive()) {
+            timer_.setInterval(interval_ * ticks_);
+        }
     }
     int Interval() const override { return interval_; }
     void SetEnabled(bool enabled) override {
+        enabled_ = enabled;
         if (enabled) {
-            ticks_ = TicksAhead();
-            timer_.start(interval_ * ticks_);
+            lastTick_ = Clock::now();
+            Schedule(TicksAhead());
         } else {
             timer_.stop();
         }
     }
-    bool Enabled() const override { return timer_.isActive(); }
+    bool Enabled() const override { return enabled_; }
     void OnTimer(ClickHandler handler) override { handler_ = std::move(handler); }
     void SetTicksUntilNeeded(std::function<int()> ticksUntilNeeded) override {
         ticksUntilNeeded_ = std::move(ticksUntilNeeded);
     }
+    void Rearm() override {
+        if (!enabled_ || interval_ <= 0) {
+            return;
+        }
+        const auto interval = std::chrono::milliseconds(interval_);
+        const auto elapsed = Clock::now() - lastTick_;
+        const auto due = static_cast<long long>(elapsed / interval);
+        lastTick_ += interval * due;
+        for (long long i = 0; i < due && enabled_; ++i) {
+            Raise();
+        }
+        if (!enabled_) {
+            return;
+        }
+        // One tick at the next due time, then the timer asks again.
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(lastTick_ + interval - Clock::now());
+        ticks_ = 1;
+        restarted_ = true;
+        timer_.start(static_cast<int>(std::max<long long>(left.count(), 0)));
+    }
 
   private:
+    using Clock = std::chrono::steady_clock;
+
+    // 0 when no tick is needed until Rearm().
     int TicksAhead() const {
+        if (!ticksUntilNeeded_) {
+            return 1;
+        }
         // Bounded so that the wait in milliseconds cannot overflow.
-        return ticksUntilNeeded_ ? std::clamp(ticksUntilNeeded_(), 1, 10000) : 1;
+        const int ahead = ticksUntilNeeded_();
+        return ahead <= 0 ? 0 : std::min(ahead, 10000);
+    }
+    void Schedule(int ahead) {
+        ticks_ = ahead;
+        restarted_ = false;
+        if (ahead == 0) {
+            timer_.stop();
+        } else {
+            timer_.start(interval_ * ticks_);
+        }
+    }
+    void Raise() {
+        if (handler_) {
+            handler_();
+        }
     }
     void Wake() {
         // A handler that stops the timer also stops the ticks still due in this wake-up.
-        for (int i = 0; i < ticks_ && timer_.isActive(); ++i) {
-            if (handler_) {
-                handler_();
-            }
+        for (int i = 0; i < ticks_ && enabled_; ++i) {
+            Raise();
         }
-        if (!timer_.isActive()) {
+        lastTick_ = Clock::now();
+        if (!enabled_) {
             return;
         }
         // Setting the interval restarts the timer, so only when the wait changes: a steady
         // wait keeps Qt's own schedule, which does not drift.
         const int ahead = TicksAhead();
-        if (ahead != ticks_) {
-            ticks_ = ahead;
-            timer_.setInterval(interval_ * ticks_);
+        if (ahead != ticks_ || restarted_) {
+            Schedule(ahead);
         }
     }
 
     QTimer timer_;
     int interval_ = 0;
-    int ticks_ = 1;  // intervals covered by the current wait
+    bool enabled_ = false;
+    int ticks_ = 1;                 // intervals covered by the current wait
+    bool restarted_ = false;        // the current wait is a remainder left by Rearm()
+    Clock::time_point lastTick_{};  // when the last tick was raised (or the timer enabled)
     ClickHandler handler_;
     std::function<int()> ticksUntilNeeded_;
 };

@@ -60,6 +60,15 @@ QImage ProgramPicture(const std::string& name) {
     return image;
 }
 
+QSize ProgramPictureSize(const std::string& name) {
+    QFile file(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QImageReader reader(&file);
+    return reader.canRead() ? reader.size() : QSize();
+}
+
 QCursor PointerCursor(Pointer pointer) {
     switch (pointer) {
         case Pointer::CrossHair:

@@ -11,6 +11,9 @@ namespace platform::qt {
 
 // One of the program's pictures by file name ("skin0.bmp"); a null image when missing.
 QImage ProgramPicture(const std::string& name);
+// The size of a program picture from its header, without decoding it; invalid when missing
+// or unreadable.
+QSize ProgramPictureSize(const std::string& name);
 
 // The pointer's cursor; the program's own hands come from their .cur pictures with the hot
 // spot stored in the file.

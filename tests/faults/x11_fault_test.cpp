@@ -34,13 +34,13 @@ MakerServer* server = nullptr;
 // What the Internet calls give one request at most: the connect and the stall time-outs.
 constexpr int kConnectSeconds = 10;
 constexpr int kStallSeconds = 10;
-// The requests made before the window is shown, without the install switch: the run ping and
-// the update list.
+// The requests of the start, without the install switch: the run ping and the update list.
 constexpr int kRequestsAtStart = 2;
-// The start's own work, on a loaded machine or in a sanitizer build.
+// The start's own work, on a loaded machine or in a sanitizer build: the emblem comes before
+// any request, so this bounds its appearance whatever the server does.
 constexpr int kStartSeconds = 10;
-// The longest a start may take when every request waits out both of its time-outs.
-constexpr int kStartBound = kRequestsAtStart * (kConnectSeconds + kStallSeconds) + kStartSeconds;
+// The longest the start's requests may take when each waits out both of its time-outs.
+constexpr int kRequestsBound = kRequestsAtStart * (kConnectSeconds + kStallSeconds) + kStartSeconds;
 
 // The program's visible windows.
 std::size_t MenuWindowCount() {
@@ -52,6 +52,19 @@ std::size_t MenuWindowCount() {
     }
     if (out != nullptr) {
         pclose(out);
+    }
+    return count;
+}
+
+// The processes of the network helper beside the program.
+int HelpersRunning() {
+    const fs::path helper = fs::path(VM_MENU_BINARY).parent_path() / "velorinmenu-net";
+    int count = 0;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(process.path() / "exe", error) == helper) {
+            ++count;
+        }
     }
     return count;
 }
@@ -119,17 +132,14 @@ TEST_F(FaultX11Test, EmblemAppearsWithinTheTimeOutsWhateverTheServerDoes) {
     const struct {
         const char* what;
         std::string rules;  // the server's behaviour; empty: nothing listens at all
-        int bound;          // seconds from the start to the docked emblem
         bool listWhole;     // the update list arrives whole all the same
     } cases[] = {
-        // A refused connection and a broken answer cost no time-out.
-        {"nothing listens", "", kConnectSeconds, false},
-        {"the tunnel is closed at once", "CONNECT refuse", kConnectSeconds, false},
-        {"every answer breaks off half-way", "* break", kConnectSeconds, false},
-        // A server that accepts and never answers is given up at its time-outs.
-        {"the tunnel is accepted and never answered", "CONNECT silent", kStartBound, false},
+        {"nothing listens", "", false},
+        {"the tunnel is closed at once", "CONNECT refuse", false},
+        {"every answer breaks off half-way", "* break", false},
+        {"the tunnel is accepted and never answered", "CONNECT silent", false},
         // A slow server is waited for, not given up.
-        {"every answer comes late and trickles", "* slow", kStartBound, true},
+        {"every answer comes late and trickles", "* slow", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,15 +152,17 @@ TEST_F(FaultX11Test, EmblemAppearsWithinTheTimeOutsWhateverTheServerDoes) {
             server->SetBehaviour(c.rules);
         }
         const auto start = Clock::now();
-        ASSERT_TRUE(menu_.Start({VM_MENU_BINARY}, (kStartBound + 5) * 1000)) << "no emblem";
+        ASSERT_TRUE(menu_.Start({VM_MENU_BINARY}, (kStartSeconds + 5) * 1000)) << "no emblem";
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        EXPECT_LT(seconds, c.bound);
         EXPECT_TRUE(menu_.Running());
         if (!c.rules.empty()) {
-            EXPECT_FALSE(server->Requests().empty()) << "the server never saw the program";
+            EXPECT_TRUE(
+                Eventually([] { return !server->Requests().empty(); }, kRequestsBound * 1000))
+                << "the server never saw the program";
         }
         if (c.listWhole) {
-            EXPECT_EQ(ReadFile("tmp/VelorinMenu/_updates.dat"), list);
+            EXPECT_TRUE(Eventually([&] { return ReadFile("tmp/VelorinMenu/_updates.dat") == list; },
+                                   kRequestsBound * 1000));
         }
         menu_.Stop();
         std::printf("  %s: emblem after %.1f s\n", c.what, seconds);
@@ -158,23 +170,89 @@ TEST_F(FaultX11Test, EmblemAppearsWithinTheTimeOutsWhateverTheServerDoes) {
 }
 
 TEST_F(FaultX11Test, SecondStartWhileTheFirstIsHeldUpEndsAtOnce) {
-    // The first start waits on its run ping, which the server never answers.
+    // The first start waits on its run ping, which the server never answers: its window is
+    // there meanwhile.
     server->SetBehaviour("/_menu-run silent");
-    pid_t& first = started_.emplace_back(SpawnProgram({VM_MENU_BINARY}));
+    ASSERT_TRUE(menu_.Start({VM_MENU_BINARY}, (kStartSeconds + 5) * 1000));
     ASSERT_TRUE(Eventually([] { return !GetPaths(*server).empty(); }, 20000));
 
     pid_t second = SpawnProgram({VM_MENU_BINARY});
     EXPECT_EQ(Ended(second, (kStallSeconds - 2) * 1000), 0) << "the second start ran on";
     StopProgram(second);
-    EXPECT_EQ(MenuWindowCount(), 0u) << "the first start was not held up after all";
+    EXPECT_EQ(MenuWindowCount(), 1u);
     EXPECT_EQ(GetPaths(*server), std::vector<std::string>{"/_menu-run"})
         << "the second start sent a request";
 
-    // The first comes up as usual once its ping is given up, the only window.
-    ASSERT_TRUE(Eventually([] { return MenuWindowCount() > 0; }, kStartBound * 1000));
-    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first start ended";
+    // The first goes on to its update list once its ping is given up.
+    EXPECT_TRUE(Eventually([] { return GetPaths(*server).size() == 2; }, kRequestsBound * 1000));
+    EXPECT_TRUE(menu_.Running()) << "the first start ended";
     EXPECT_EQ(MenuWindowCount(), 1u);
     EXPECT_EQ(GetPaths(*server), (std::vector<std::string>{"/_menu-run", "/_updates.dat"}));
+}
+
+TEST_F(FaultX11Test, WhileARequestIsHeldUpTheWindowWorksAndAQuitEndsAtOnce) {
+    // The setup of a listed update, for the case that holds up its download.
+    const std::string setupName = "VelorinMenu-1.03.00-setup.exe";
+    server->Serve("/_updates.dat", UpdateListAt(10300));
+    server->Serve("/" + setupName, std::string(1000, 's'));
+    server->Serve("/_menu-run", std::string(2000, 'r'));
+    const platform::Point updateButton{199 + 3, 57 + 3};
+    const struct {
+        const char* what;
+        std::string rules;
+        const char* heldUp;  // the request under way at the quit; null: the setup's
+    } cases[] = {
+        {"the run ping is never answered", "/_menu-run silent", "/_menu-run"},
+        {"the run ping trickles", "/_menu-run trickle", "/_menu-run"},
+        {"the run ping never ends", "/_menu-run endless\n/_updates.dat silent", "/_updates.dat"},
+        {"the update list trickles", "/_updates.dat trickle", "/_updates.dat"},
+        {"the setup trickles", "/" + setupName + " trickle", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int helpers = HelpersRunning();
+        server->ClearRequests();
+        server->SetBehaviour(c.rules);
+        // The emblem is mapped while the request is under way.
+        ASSERT_TRUE(menu_.Start({VM_MENU_BINARY}, (kStartSeconds + 5) * 1000)) << "no emblem";
+        const std::string heldUp = c.heldUp != nullptr ? c.heldUp : "/" + setupName;
+        platform::Point open{};
+        if (c.heldUp == nullptr) {
+            // The list arrived, the button blinks: ask for the update.
+            ASSERT_TRUE(Eventually([] { return GetPaths(*server).size() == 2; }, 20000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(menu_.Open(open));
+            ASSERT_TRUE(MenuOnX::ClickAt({open.x + updateButton.x, open.y + updateButton.y}));
+        }
+        ASSERT_TRUE(Eventually(
+            [&] {
+                const std::vector<std::string> paths = GetPaths(*server);
+                return !paths.empty() && paths.back() == heldUp;
+            },
+            20000));
+        // The window answers presses meanwhile: closing and opening the panel.
+        if (c.heldUp == nullptr) {
+            platform::Point closed{};
+            // The panel's background between the contact caption and the banners.
+            ASSERT_TRUE(MenuOnX::ClickAt({open.x + 100, open.y + 190}));
+            ASSERT_TRUE(menu_.MovedFrom(open, closed)) << "the panel did not close";
+        }
+        ASSERT_TRUE(menu_.Open(open)) << "the panel did not open";
+        // Nothing past a ping's limit reached the disk.
+        if (Exists("tmp/VelorinMenu/_log")) {
+            EXPECT_LE(fs::file_size(Native("tmp/VelorinMenu/_log")), 4096u);
+        }
+        EXPECT_EQ(GetPaths(*server).back(), heldUp) << "the request ended early";
+        // The quit ends the process at once, downloads and all, and leaves no file behind.
+        EXPECT_EQ(Quit(open), 0);
+        EXPECT_TRUE(fs::is_empty(Native("tmp/VelorinMenu")));
+        EXPECT_TRUE(Eventually([&] { return HelpersRunning() <= helpers; }, 5000))
+            << "the network helper ran on";
+        // A new start works at once: no lock is held.
+        server->SetBehaviour("");
+        ASSERT_TRUE(menu_.Start({VM_MENU_BINARY}, (kStartSeconds + 5) * 1000)) << "no new start";
+        menu_.Stop();
+    }
 }
 
 // ---------------------------------------------------------------- the sound server

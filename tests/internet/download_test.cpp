@@ -158,12 +158,15 @@ TEST_F(DownloadTest, RedirectsAreFollowedButNeverFromHttpsDownToHttp) {
     EXPECT_EQ(TempContent("c"), "listed");
 }
 
-TEST_F(DownloadTest, SilentServerIsGivenUpWithinTheTimeOuts) {
+TEST_F(DownloadTest, SilentServerIsGivenUpWithinTheTimeOutsWhileTheWindowRuns) {
+    static int events = 0;
+    SetDoEventsHook([] { ++events; });
     // Waits out the real time-outs once: a tunnel that is never answered (connect time-out)
     // and a request that is never answered (stall time-out).
     for (const char* rule : {"CONNECT silent", "/file.bin silent"}) {
         SCOPED_TRACE(rule);
         Server().SetBehaviour(rule);
+        events = 0;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(DownloadFile(kMakerUrl + "file.bin", TempFile("file.bin")));
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -171,7 +174,59 @@ TEST_F(DownloadTest, SilentServerIsGivenUpWithinTheTimeOuts) {
                                  .count();
         EXPECT_GE(seconds, 5);
         EXPECT_LE(seconds, 25);
+        // The window's events were handled all along the wait, not only after it.
+        EXPECT_GT(events, 50);
     }
+    SetDoEventsHook(nullptr);
+}
+
+TEST_F(DownloadTest, ABodyPastItsLimitFailsAndLeavesNoFile) {
+    Server().Serve("/file.bin", Pattern(5000));
+    Server().Serve("/_menu-run", "counted");
+    const struct {
+        const char* what;
+        const char* rule;
+        std::string path;
+        DownloadLimits limits;
+        bool result;
+    } cases[] = {
+        {"exactly the limit", "", "file.bin", {5000, 0}, true},
+        {"one byte over", "", "file.bin", {4999, 0}, false},
+        {"a setup longer than listed", "", "file.bin", {0, 0}, false},
+        {"an endless ping answer", "/_menu-run endless", "_menu-run", PingLimits, false},
+        {"an endless update list", "/_updates.dat endless", "_updates.dat", UpdateListLimits,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server().SetBehaviour(c.rule);
+        DownloadLimits limits = c.limits;
+        if (limits.MaxBytes == 0) {
+            UpdateSize = 1000;
+            limits = SetupLimits();
+        }
+        EXPECT_EQ(DownloadFile(kMakerUrl + c.path, TempFile("body"), limits), c.result);
+        EXPECT_EQ(Exists("tmp/VelorinMenu/body"), c.result);
+    }
+    // A ping's answer within its limit lands in the log as before.
+    Server().SetBehaviour("");
+    SetBaseUrl();
+    SendRunPing();
+    EXPECT_EQ(TempContent("_log"), "counted");
+}
+
+TEST_F(DownloadTest, ATricklingServerIsCutAtTheTotalLimitWithEventsBetweenBytes) {
+    // 2 bytes a second: 200 bytes would take 100 s; the limit ends it after 3.
+    Server().Serve("/file.bin", Pattern(200));
+    Server().SetBehaviour("/file.bin trickle");
+    static int events = 0;
+    events = 0;
+    SetDoEventsHook([] { ++events; });
+    DownloadFile(kMakerUrl + "file.bin", TempFile("file.bin"), DownloadLimits{4096, 3});
+    SetDoEventsHook(nullptr);
+    EXPECT_LT(TempContent("file.bin").size(), 200u);
+    // Not one 1024-byte block arrived, yet the window's events ran all along.
+    EXPECT_GT(events, 20);
 }
 
 TEST_F(DownloadTest, FileUrlsInHostAndProgramForm) {
@@ -264,7 +319,8 @@ TEST_F(DownloadTest, ProgressTextOnMultiplesOfFivePercentAndEventsAfterEveryBloc
               (std::vector<std::string>{"1.03.00: 1 024 of 5 000", "1.03.00: 2 048 of 5 000",
                                         "1.03.00: 5 000 of 5 000"}));
     EXPECT_EQ(label.repaints, 3);
-    EXPECT_EQ(events, 5);
+    // After every block, and also while waiting for the server.
+    EXPECT_GE(events, 5);
 
     // Without an expected size every block rewrites the text.
     label.texts.clear();
@@ -301,7 +357,7 @@ TEST_F(DownloadTest, DownloadStartedWhileOneRunsIsRefused) {
     });
     EXPECT_TRUE(DownloadFile(kMakerUrl + "outer.bin", TempFile("outer.bin")));
     EXPECT_TRUE(TempContent("outer.bin") == Pattern(4096));
-    EXPECT_EQ(innerCalls, 4);
+    EXPECT_GE(innerCalls, 4);
     EXPECT_FALSE(innerResult);
     EXPECT_FALSE(Exists("tmp/VelorinMenu/inner.bin"));
     SetDoEventsHook(nullptr);

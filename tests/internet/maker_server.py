@@ -14,7 +14,8 @@ Usage: maker_server.py FOLDER HOST
   FOLDER/port         written once the server listens
 Modes: normal, error (500 page), empty (200, no body), silent (never answers),
 slow (answers after a pause, then trickles the body), break (sends half the body and hangs
-up), refuse (closes the connection at once), redirect-http and redirect-https (send the
+up), trickle (the body at 2 bytes a second), endless (a body without length that never
+ends, as fast as it is taken), refuse (closes the connection at once), redirect-http and redirect-https (send the
 client to "/moved" + path under that scheme, which serves the same file).
 For "CONNECT" alone, forward-PORT passes the tunnel's bytes untouched to 127.0.0.1:PORT, so
 another server on loopback (a real web server) answers as the maker's host.
@@ -151,6 +152,15 @@ def answer(sock, scheme, host, path, headers, method):
     if mode == "empty":
         send_head(sock, "200 OK", 0)
         return
+    if mode == "endless":
+        sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                     b"Connection: close\r\n\r\n")
+        piece = b"x" * 65536
+        try:
+            while True:
+                sock.sendall(piece)
+        except OSError:
+            return
     if mode.startswith("redirect-"):
         # redirect-http or redirect-https: the same host and path, "moved" to that scheme,
         # under the name "/moved" + path.
@@ -176,6 +186,18 @@ def answer(sock, scheme, host, path, headers, method):
                     break
                 sock.sendall(piece)
                 time.sleep(0.2)
+            return
+        if mode == "trickle":
+            send_head(sock, "200 OK", size)
+            try:
+                while True:
+                    piece = f.read(2)
+                    if not piece:
+                        break
+                    sock.sendall(piece)
+                    time.sleep(1)
+            except OSError:
+                pass
             return
         if mode == "break":
             send_head(sock, "200 OK", size)

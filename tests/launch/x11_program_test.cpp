@@ -174,7 +174,8 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     update.Size = static_cast<std::int32_t>(setup.size());
     update.Digest = "827A3AD72267E8DDF94DBC5704D534E8";  // MD5 of the setup
     server_->Serve("/_updates.dat", BuildUpdateList({update}));
-    server_->Serve("/" + setupName, "evil setup");
+    // As long as the listed one: a longer answer would be thrown away before any digest.
+    server_->Serve("/" + setupName, "bad setup");
 
     ASSERT_TRUE(menu_.Start({VM_MENU_BINARY})) << "the emblem did not appear";
     const platform::Point closed = menu_.Closed();
@@ -188,7 +189,7 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_FALSE(Exists("installer.rec"));
     ASSERT_TRUE(menu_.Running()) << "the menu ended";
-    EXPECT_EQ(ReadFile("tmp/VelorinMenu/" + setupName), "evil setup");
+    EXPECT_EQ(ReadFile("tmp/VelorinMenu/" + setupName), "bad setup");
 
     // The genuine one is started, and the menu quits, leaving the setup for the installer.
     server_->Serve("/" + setupName, setup);

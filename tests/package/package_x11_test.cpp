@@ -137,6 +137,10 @@ TEST_F(PackageX11Test, TheProgramItsFoldersAndTheDesktopFilesLieWhereTheyAreLook
     ASSERT_TRUE(fs::is_symlink(command));
     EXPECT_TRUE(fs::read_symlink(command).is_relative()) << fs::read_symlink(command);
     EXPECT_EQ(fs::canonical(command), fs::canonical(program));
+    // The network helper beside it, where the program starts it from.
+    const fs::path helper = Installed(ProgramFolder() + "/velorinmenu-net");
+    ASSERT_TRUE(fs::is_regular_file(helper));
+    EXPECT_NE(fs::status(helper).permissions() & fs::perms::others_exec, fs::perms::none);
 
     // Each shipped language and sound, as shipped, beside the program.
     const std::pair<std::string, fs::path> folders[] = {
@@ -199,7 +203,8 @@ TEST_F(PackageX11Test, TheProgramItsFoldersAndTheDesktopFilesLieWhereTheyAreLook
                 files.insert(entry.path().lexically_relative(prefix_).string());
             }
         }
-        std::set<std::string> expected{ProgramFolder() + "/VelorinMenu", "bin/velorinmenu",
+        std::set<std::string> expected{ProgramFolder() + "/VelorinMenu",
+                                       ProgramFolder() + "/velorinmenu-net", "bin/velorinmenu",
                                        DesktopFile(),
                                        "share/metainfo/" + std::string(kAppId) + ".metainfo.xml"};
         for (const auto& [folder, source] : folders) {

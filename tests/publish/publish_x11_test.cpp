@@ -173,12 +173,15 @@ TEST_F(PublishedUpdateTest, PublishedSetupIsFoundDownloadedVerifiedAndStarted) {
         EXPECT_EQ(r.sentType, "application/octet-stream") << r.request;
         EXPECT_EQ(r.sentCaching, "no-cache") << r.request;
     }
-    // Each of them through its own tunnel to the maker's host, none answered by the proxy.
+    // All of them through tunnels to the maker's host (one session may carry several
+    // requests), none answered by the proxy.
     std::vector<std::string> tunnels;
     for (const RecordedRequest& r : proxy_->Requests()) {
         tunnels.push_back(r.method + " " + r.host);
     }
-    EXPECT_EQ(tunnels, std::vector<std::string>(3, "CONNECT www.velorinmenu.com"));
+    ASSERT_FALSE(tunnels.empty());
+    EXPECT_LE(tunnels.size(), 3u);
+    EXPECT_EQ(tunnels, std::vector<std::string>(tunnels.size(), "CONNECT www.velorinmenu.com"));
 }
 
 TEST_F(PublishedUpdateTest, SetupChangedAfterPublishingIsDownloadedButNeverStarted) {

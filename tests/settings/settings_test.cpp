@@ -58,6 +58,16 @@ int InChild(const std::function<void()>& fn) {
     return status;
 }
 
+// A write killed by the kernel (SIGXFSZ) in the middle of writing a long settings file.
+int WriteKilledPartWay() {
+    Settings.Language = std::string(400, 'L');
+    return InChild([] {
+        const rlimit limit{40, 40};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WriteSettings();
+    });
+}
+
 }  // namespace
 
 class SettingsFileTest : public TempTreeTest {
@@ -358,13 +368,7 @@ TEST_F(SettingsFileTest, WriteThatFailsPartWayLeavesThePreviousFileWhole) {
 TEST_F(SettingsFileTest, ProcessKilledWhileWritingLeavesThePreviousFileWhole) {
     WriteSettings();
     const std::string previous = Written();
-    Settings.Language = std::string(400, 'L');
-    // Past the limit the kernel kills the writer with SIGXFSZ in the middle of the write.
-    const int status = InChild([] {
-        const rlimit limit{40, 40};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        WriteSettings();
-    });
+    const int status = WriteKilledPartWay();
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(Written(), previous);
@@ -468,12 +472,7 @@ TEST_F(SettingsFileTest, AFileMadeReadOnlyIsLeftAsItIs) {
 
 TEST_F(SettingsFileTest, TheNextWriteRemovesWhatKilledWritesLeft) {
     // A writer killed in the middle of its write leaves its new file behind.
-    Settings.Language = std::string(400, 'L');
-    const int status = InChild([] {
-        const rlimit limit{40, 40};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        WriteSettings();
-    });
+    const int status = WriteKilledPartWay();
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(FolderNames().size(), 1u);
     ASSERT_EQ(FolderNames()[0].rfind("VelorinMenu.cfg.new-", 0), 0u);

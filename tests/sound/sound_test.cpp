@@ -14,6 +14,7 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "platform/linux/sound/sound_libraries.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "tests/support/pulse_session.h"
@@ -224,6 +225,39 @@ TEST_F(SoundTest, NoServerMeansImmediateSilence) {
         EXPECT_LT(SecondsOf([&] { result = Play("tone.wav"); }), kAtOnce);
         EXPECT_EQ(result, 0);
     }
+}
+
+// Makes the named sound libraries missing for as long as it lives.
+class MissingLibraries {
+  public:
+    MissingLibraries(const std::string& sndfile, const std::string& pulse) {
+        platform::sound::SetLibraryNames(sndfile, pulse);
+    }
+    ~MissingLibraries() {
+        platform::sound::SetLibraryNames(platform::sound::kSndfileName,
+                                         platform::sound::kPulseName);
+    }
+};
+
+TEST_F(SoundTest, MissingSoundLibrariesMeanImmediateSilence) {
+    WriteTone(Native("tone.wav"), 0.3, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1);
+    const std::string missing = "libvm-no-such-library.so.0";
+    const std::string present[] = {platform::sound::kSndfileName, platform::sound::kPulseName};
+    StartRecording();
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(present[which]);
+        MissingLibraries gone(which == 0 ? missing : present[0], which == 1 ? missing : present[1]);
+        for (int call = 0; call < 2; ++call) {  // and again, once the failure is known
+            int result = 1;
+            EXPECT_LT(SecondsOf([&] { result = Play("tone.wav"); }), kAtOnce);
+            EXPECT_EQ(result, 0);
+        }
+    }
+    EXPECT_FALSE(StopRecording().any);
+    // Found again, the same file is heard.
+    StartRecording();
+    EXPECT_EQ(Play("tone.wav"), 1);
+    EXPECT_TRUE(StopRecording().any);
 }
 
 TEST_F(SoundTest, ServerFrozenBeforeTheCallCostsOnlyTheSetupBound) {

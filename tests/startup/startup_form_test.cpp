@@ -107,11 +107,15 @@ class StartupFormTest : public TempTreeTest {
     std::unique_ptr<MainWindow> window_;
 };
 
-TEST_F(StartupFormTest, ThePingsComeBeforeTheProgressLabelIsBound) {
+TEST_F(StartupFormTest, TheWindowIsReadyBeforeAnyRequestAndThePingsShowNoProgress) {
     // The update list arrives empty, so only a ping bound to the label could write to it.
     server->SetBehaviour("/_updates.dat empty");
     const std::string before = Main->LblUpd->Text();
     ASSERT_TRUE(MainLoad());
+    EXPECT_TRUE(GetPaths(*server).empty()) << "a request before the window appeared";
+    EXPECT_TRUE(Main->Tim->Enabled());
+    EXPECT_EQ(CurrentShape, 0);
+    StartupRequests();
     EXPECT_EQ(GetPaths(*server), (std::vector<std::string>{"/_menu-run", "/_updates.dat"}));
     EXPECT_EQ(ReadFile("tmp/VelorinMenu/_log"), "counted\n");
     EXPECT_EQ(Main->LblUpd->Text(), before) << "a ping wrote its progress";
@@ -152,15 +156,20 @@ TEST_F(StartupFormTest, AMissingLanguageFallsBackToEnglishAndSelectsIt) {
     }
 }
 
-TEST_F(StartupFormTest, ANewerVersionListedMakesAnUpdateAvailable) {
+TEST_F(StartupFormTest, ANewerVersionListedMakesAnUpdateAvailableOnceTheListArrives) {
     server->Serve("/_updates.dat", UpdateListAt(10300));
     ASSERT_TRUE(MainLoad());
+    EXPECT_FALSE(UpdateAvailable);
+    EXPECT_EQ(Main->BtnUpd->ToolTip(), LangText(8192, "", "", "", "", true));
+    StartupRequests();
     EXPECT_TRUE(UpdateAvailable);
+    EXPECT_TRUE(Main->Tim->Enabled());
     EXPECT_EQ(Main->BtnUpd->ToolTip(), LangText(8193, "", "", "", "", true));
 }
 
 TEST_F(StartupFormTest, ThisVersionListedIsNoUpdate) {
     ASSERT_TRUE(MainLoad());
+    StartupRequests();
     EXPECT_FALSE(UpdateAvailable);
     EXPECT_EQ(Main->BtnUpd->ToolTip(), LangText(8192, "", "", "", "", true));
 }
@@ -179,6 +188,9 @@ TEST_F(StartupFormTest, TheWindowStartsClosedWithItsTimerRunning) {
 TEST_F(StartupFormTest, NoServerChangesNothingButTheUpdateSignal) {
     setenv("https_proxy", MakerServer::RefusingProxy().c_str(), 1);
     const bool loaded = MainLoad();
+    if (loaded) {
+        StartupRequests();
+    }
     setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(server->Port())).c_str(), 1);
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(UpdateAvailable);
@@ -240,6 +252,7 @@ TEST_F(StartupFormTest, WithoutAFolderOfItsOwnItSaysSoOnceAndGoesOnWithoutTheRoo
         const bool loaded = MainLoad();
         std::istringstream said(testing::internal::GetCapturedStderr());
         ASSERT_TRUE(loaded);
+        StartupRequests();
         std::vector<std::string> lines;
         for (std::string line; std::getline(said, line);) {
             if (line.rfind("VelorinMenu:", 0) == 0) {
@@ -250,6 +263,7 @@ TEST_F(StartupFormTest, WithoutAFolderOfItsOwnItSaysSoOnceAndGoesOnWithoutTheRoo
         EXPECT_EQ(SettingsFile.empty(), !c.settings) << SettingsFile;
         EXPECT_EQ(TempFolder.empty(), !c.temp) << TempFolder;
         // Start-up went on to its end: the run ping was sent, the window waits closed.
+        ASSERT_FALSE(GetPaths(*server).empty());
         EXPECT_EQ(GetPaths(*server).front(), "/_menu-run");
         EXPECT_TRUE(Main->Tim->Enabled());
         ButtonClick(0);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +81,19 @@ bool Exited(pid_t pid, int ms, int* status = nullptr) {
 
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The network helper beside the program, and how many of it run now.
+const std::string kHelper = (fs::path(VM_MENU_BINARY).parent_path() / "velorinmenu-net").string();
+int HelpersRunning() {
+    int count = 0;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(process.path() / "exe", error) == kHelper) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 class StartupX11Test : public TempTreeTest {
@@ -226,7 +241,7 @@ class StartupX11Test : public TempTreeTest {
     std::vector<pid_t> started_;
 };
 
-TEST_F(StartupX11Test, StartsClosedAtItsPlaceWithThePointerOnTheEmblemAfterTheRunPing) {
+TEST_F(StartupX11Test, StartsClosedAtItsPlaceWithThePointerOnTheEmblemThenSendsTheRunPing) {
     // Middle of the screen's height, at the left: 16 * 1 + 2.
     WriteSettings("home/.config/VelorinMenu/VelorinMenu.cfg", "Position=18\r\n");
     Start();
@@ -254,6 +269,9 @@ TEST_F(StartupX11Test, StartsClosedAtItsPlaceWithThePointerOnTheEmblemAfterTheRu
         }
     }
     // The folders of a fresh account, and the run ping's answer kept in the log.
+    for (int i = 0; i < 100 && !Exists("tmp/VelorinMenu/_updates.dat"); ++i) {
+        Sleep(50);
+    }
     EXPECT_TRUE(Exists("tmp/VelorinMenu/_log"));
     EXPECT_TRUE(Exists("tmp/VelorinMenu/_updates.dat"));
 }
@@ -307,6 +325,39 @@ TEST_F(StartupX11Test, ASecondStartEndsAtOnceWithoutPingOrFile) {
               window + "\n");
 }
 
+TEST_F(StartupX11Test, TheMenuLoadsNoNetworkLibraryItsHelperEndsWithIt) {
+    const int before = HelpersRunning();
+    const pid_t pid = Start();
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(WaitForGets(2).size(), 2u);
+    for (int i = 0; i < 100 && !Exists("tmp/VelorinMenu/_updates.dat"); ++i) {
+        Sleep(50);
+    }
+    // The requests were made, by the helper: neither curl nor the TLS stack is in the menu.
+    std::ifstream mapsFile("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps{std::istreambuf_iterator<char>(mapsFile), {}};
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libcurl"), std::string::npos);
+    EXPECT_EQ(maps.find("libssl"), std::string::npos);
+    EXPECT_GT(HelpersRunning(), before);
+    // Quitting leaves no helper behind.
+    ASSERT_TRUE(QuitByButton(pid, window));
+    for (int i = 0; i < 100 && HelpersRunning() > before; ++i) {
+        Sleep(50);
+    }
+    EXPECT_EQ(HelpersRunning(), before);
+}
+
+TEST_F(StartupX11Test, WithoutItsNetworkHelperTheMenuWorksWithoutNetwork) {
+    const std::string binary = PortableCopy();  // the program without the helper beside it
+    const pid_t pid = Start({}, binary);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(QuitByButton(pid, window));
+    EXPECT_TRUE(GetPaths(*server).empty());
+}
+
 TEST_F(StartupX11Test, PortableModeKeepsTheSettingsBesideTheProgram) {
     const std::string binary = PortableCopy();
     WriteFile("app/VelorinMenu.$$$", "");
@@ -331,10 +382,20 @@ TEST_F(StartupX11Test, PortableModeKeepsTheSettingsBesideTheProgram) {
 
 TEST_F(StartupX11Test, AListedUpdateMakesTheUpdateButtonBlink) {
     // The update button's centre on the panel: (199, 57), 6 by 6.
-    auto colours = [this](bool update) {
+    auto colours = [this](bool update, const std::string& behaviour = "") {
         server->Serve("/_updates.dat", UpdateListAt(update ? 10300 : 10200));
+        server->SetBehaviour(behaviour);
+        server->ClearRequests();
         const pid_t pid = Start();
         const std::string window = WaitForWindow();
+        // A list that comes late is applied when it has arrived.
+        WaitForGets(2);
+        if (!behaviour.empty()) {
+            for (int i = 0; i < 200 && !Exists("tmp/VelorinMenu/_updates.dat"); ++i) {
+                Sleep(50);
+            }
+            Sleep(300);
+        }
         std::map<unsigned long, int> seen;
         const Geometry panel = window.empty() ? Geometry{} : Open(window);
         if (panel.width == kPanelWidth) {
@@ -357,6 +418,12 @@ TEST_F(StartupX11Test, AListedUpdateMakesTheUpdateButtonBlink) {
     EXPECT_GT(blinking.count(0xFF0000), 0u) << "never red";
     EXPECT_GT(blinking.count(0x000000), 0u) << "never black";
     EXPECT_EQ(blinking.size(), 2u);
+
+    // The list arrives long after the emblem: the button blinks all the same.
+    const std::map<unsigned long, int> late = colours(true, "/_updates.dat slow");
+    EXPECT_GT(late.count(0xFF0000), 0u) << "never red";
+    EXPECT_GT(late.count(0x000000), 0u) << "never black";
+    EXPECT_EQ(late.size(), 2u);
 
     const std::map<unsigned long, int> steady = colours(false);
     EXPECT_EQ(steady, (std::map<unsigned long, int>{{0x008000, 40}})) << "green, not blinking";

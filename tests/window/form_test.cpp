@@ -304,13 +304,22 @@ TEST_F(FormTest, OtherButtonsCycleTheSkinsOnlyWhileOpen) {
     EXPECT_EQ(Settings.SkinMode, 0);
     Press(platform::LeftButton);
     ToggleSound = 0;
-    const int expected[] = {1, 2, 3, 4, 0, 1};
+    // The skins are decoded when first given to the panel and let go once it shows another:
+    // decoded again, each is still its own picture.
+    std::vector<std::vector<std::uint32_t>> decoded;
+    for (int skin = 0; skin < 5; ++skin) {
+        decoded.push_back(M().skin(skin).ReadPixels());
+        ASSERT_NE(std::count(decoded.back().begin(), decoded.back().end(), 0u),
+                  static_cast<std::ptrdiff_t>(decoded.back().size()));
+    }
+    const int expected[] = {1, 2, 3, 4, 0, 1, 2};
     for (int skin : expected) {
         Press(skin % 2 ? platform::MiddleButton : platform::RightButton);
         EXPECT_EQ(Settings.SkinMode, skin);
         EXPECT_EQ(CurrentShape, 1);
         EXPECT_EQ(ToggleSound, 3);
-        EXPECT_EQ(M().picShape(1).ReadPixels(), M().skin(skin).ReadPixels());
+        EXPECT_EQ(M().picShape(1).ReadPixels(), decoded[static_cast<std::size_t>(skin)]);
+        EXPECT_EQ(M().skin(skin).ReadPixels(), decoded[static_cast<std::size_t>(skin)]);
         EXPECT_EQ(M().Window->Region(), RunsOf(M().skin(skin)));
     }
     // The skins differ, so their outlines do too.
@@ -427,8 +436,11 @@ TEST_F(FormTest, UpdateButtonBlinksOnlyWhileAnUpdateWaits) {
 }
 
 TEST_F(FormTest, TheTimerIsWokenExactlyForTheTicksThatMayBlink) {
+    // Without an update no tick changes anything, so none is announced.
+    EXPECT_EQ(TicksToBlinkMoment(), 0);
     // From any counter, the ticks before the announced one never reach a blink moment, and
     // the announced one does.
+    UpdateAvailable = true;
     for (const std::int16_t start : {0, 10, 240, 250, 990, 995, 5, -20, 32767}) {
         SCOPED_TRACE(start);
         BlinkCounter = start;
@@ -493,26 +505,50 @@ TEST_F(FormTest, ASleepingTimerRaisesEveryTickInGroupsNeverEarly) {
     EXPECT_FALSE(timer.Enabled());
 }
 
-TEST_F(FormTest, TheRunningTimerBlinksInPhaseAlsoForAnUpdateFoundLater) {
+TEST_F(FormTest, TheIdleTimerSleepsAndAnUpdateFoundLaterBlinksInPhase) {
+    using Clock = std::chrono::steady_clock;
     const platform::Colour green = Rgb(0, 128, 0), red = Rgb(255, 0, 0), black = Rgb(0, 0, 0);
+    const Clock::time_point beforeLoad = Clock::now();
     ASSERT_TRUE(MainLoad());
+    const Clock::time_point afterLoad = Clock::now();
     ASSERT_TRUE(M().Tim->Enabled());
-    // Nothing waits: the counter runs on its own and the button stays green.
-    ASSERT_TRUE(PumpUntil([] { return BlinkCounter >= 500; }));
+    // Nothing to blink, closed and then open: not one tick wakes the program.
+    PumpUntil([] { return false; }, 300);
+    ShapeMouseDown(0, 1, 0, 0, 0);
+    ASSERT_EQ(CurrentShape, 1);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(BlinkCounter, 0);
+    EXPECT_EQ(M().BtnUpd->BackColour(), green);
+    EXPECT_TRUE(M().Tim->Enabled());
+
+    // The update list arrives: the counter first catches up with the ticks slept through.
+    const Clock::time_point beforeFound = Clock::now();
+    SetUpdateAvailable(true);
+    const Clock::time_point afterFound = Clock::now();
+    const auto ticks = [](Clock::duration d) {
+        return static_cast<int>(d / std::chrono::milliseconds(10));
+    };
+    bool inPhase = false;
+    for (int k = ticks(beforeFound - afterLoad) - 1; k <= ticks(afterFound - beforeLoad) + 1; ++k) {
+        inPhase = inPhase || BlinkCounter == k * 10 % 1000;
+    }
+    EXPECT_TRUE(inPhase) << BlinkCounter;
     EXPECT_EQ(M().BtnUpd->BackColour(), green);
 
-    UpdateAvailable = true;
     std::vector<std::pair<platform::Colour, int>> changes;
+    std::vector<Clock::time_point> when;
     platform::Colour last = green;
     ASSERT_TRUE(PumpUntil([&] {
         if (M().BtnUpd->BackColour() != last) {
             last = M().BtnUpd->BackColour();
             changes.emplace_back(last, BlinkCounter);
+            when.push_back(Clock::now());
         }
         return changes.size() >= 3;
     }));
     M().Tim->SetEnabled(false);
-    // Red first, then black and red again, each on a blink moment, 25 ticks apart.
+    // Red first, then black and red again, each on a blink moment, 25 ticks apart, and none
+    // before its time on the rhythm the timer kept since start-up (under a second has passed).
     EXPECT_EQ(changes[0].first, red);
     EXPECT_EQ(changes[1].first, black);
     EXPECT_EQ(changes[2].first, red);
@@ -522,6 +558,15 @@ TEST_F(FormTest, TheRunningTimerBlinksInPhaseAlsoForAnUpdateFoundLater) {
             EXPECT_EQ((changes[i].second - changes[i - 1].second + 1000) % 1000, 250);
         }
     }
+    const int firstTick = changes[0].second == 0 ? 100 : changes[0].second / 10;
+    EXPECT_GE(when[0] - beforeLoad, std::chrono::milliseconds(10 * firstTick - 1));
+
+    // The list changes again to nothing listed: the timer goes back to sleep.
+    SetUpdateAvailable(false);
+    M().Tim->SetEnabled(true);
+    const std::int16_t sleeping = BlinkCounter;
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(BlinkCounter, sleeping);
 }
 
 TEST(ShapeRuns, EachRunOfNonKeyPixelsIsOneRectangle) {

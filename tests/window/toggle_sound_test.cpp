@@ -1,5 +1,6 @@
 // The toggle's sound through a real PulseAudio daemon with a null sink: opening and closing
-// are heard to their end, the start-up toggle and a toggle after a launch are silent.
+// are heard to their end, the start-up toggle and a toggle after a launch are silent; without
+// the sound libraries the menu works in silence.
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "platform/linux/sound/sound_libraries.h"
 #include "tests/support/pulse_session.h"
 #include "tests/support/temp_tree.h"
 #include "tests/window/offscreen_app.h"
@@ -72,6 +74,22 @@ TEST_F(ToggleSoundTest, OpeningAndClosingAreHeardButNotTheStartUpToggleNorAfterA
     Settings.PlaySnds = false;
     EXPECT_FALSE(Press(seconds).any);
     EXPECT_LT(seconds, 0.2);
+}
+
+TEST_F(ToggleSoundTest, WithoutTheSoundLibrariesTheMenuOpensAndClosesInSilence) {
+    platform::sound::SetLibraryNames("libvm-no-such-sndfile.so.1", "libvm-no-such-pulse.so.0");
+    ASSERT_TRUE(MainLoad());
+    double seconds = 0;
+    const Heard opened = Press(seconds);
+    EXPECT_EQ(CurrentShape, 1);
+    EXPECT_FALSE(opened.any);
+    EXPECT_LT(seconds, 0.2);
+    const Heard closed = Press(seconds);
+    EXPECT_EQ(CurrentShape, 0);
+    EXPECT_FALSE(closed.any);
+    // Found again, the same press is heard: the silence above was the libraries' absence.
+    platform::sound::SetLibraryNames(platform::sound::kSndfileName, platform::sound::kPulseName);
+    EXPECT_TRUE(Press(seconds).any);
 }
 
 }  // namespace

@@ -1,58 +1,86 @@
-// The Internet calls on libcurl. A URL handle owns one transfer that is driven (through the
-// multi interface) only while its reader asks for bytes, so the caller pulls the body block
-// by block on its own thread and the window's events run between blocks.
+// The Internet calls. http and https go through the network helper velorinmenu-net, a
+// separate executable beside the program that alone links libcurl: the menu never loads curl
+// or the TLS stack, and what they take is given back when the helper ends (it does when idle).
+// The helper streams each answer over a local socket; a reader waits for it with the window's
+// events running (the session's callback) and takes the body block by block.
 #include "platform/internet.h"
 
-#include <curl/curl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
-#include <vector>
+#include <utility>
 
 #include "platform/file_io.h"
+#include "platform/linux/net/net_protocol.h"
+#include "platform/linux/own_executable.h"
 #include "platform/paths.h"
 
 namespace platform {
 
 namespace {
 
-// A server that cannot be reached within this time, name lookup, proxy and TLS included,
-// is given up.
-constexpr long kConnectTimeoutSeconds = 10;
-// A transfer (waiting for the answer included) that receives nothing for this long is
-// given up. With three requests before the window appears, a silent server costs at most
-// three times connect plus stall time-outs at start-up.
-constexpr long kStallTimeoutSeconds = 10;
-// curl's receive piece. Measured on loopback: 16 KiB pieces stay in the processor's cache
-// on their way to the file; 256 KiB cost 1.6 times and 1 MiB 4 times the CPU per megabyte.
-constexpr long kReceiveBufferSize = 16 * 1024;
+namespace protocol = net_protocol;
+
+// While a call waits for the server it returns to the session's callback this often, so a
+// window served by that callback answers between bytes, however slowly they come.
+constexpr int kWaitSliceMs = 20;
+// A helper idle for longer than this is not used again: it ends by itself after 10 s, and a
+// request must not race its end.
+constexpr auto kHelperReuse = std::chrono::seconds(5);
+// What the helper's requests depend on besides their own fields: a change starts a new helper.
+const char* const kHelperEnvironment[] = {
+    "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",   "all_proxy",
+    "ALL_PROXY",  "no_proxy",   "NO_PROXY",    "SSL_CERT_FILE", "SSL_CERT_DIR",
+};
 
 struct Request;
 
 struct Session {
     std::string agent;
-    bool direct = false;  // no proxy at all
-    CURLM* multi = nullptr;
+    bool direct = false;      // no proxy at all
+    long totalTimeoutMs = 0;  // 0: none
+    INTERNET_STATUS_CALLBACK callback = nullptr;
     std::unordered_set<Request*> requests;
 };
 
 struct Request {
     Session* session = nullptr;
-    // http and https
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    std::vector<char> data;  // received, not yet handed out
+    // http and https, through the helper
+    std::uint32_t id = 0;
+    std::string data;  // received, not yet handed out
     std::size_t readPos = 0;
-    bool done = false;
-    CURLcode result = CURLE_OK;
+    bool begun = false;
+    bool ended = false;  // no more frames come
+    bool whole = false;  // ended with the whole body
     // file
     std::unique_ptr<InputFile> file;
 };
+
+// The running helper: its end of the socket and what came from it not yet taken apart.
+struct Helper {
+    int socket = -1;
+    std::string environment;
+    std::chrono::steady_clock::time_point lastUse;
+    std::string input;
+    std::uint32_t nextId = 1;
+};
+
+Helper& TheHelper() {
+    static Helper helper;
+    return helper;
+}
 
 std::unordered_set<void*>& LiveSessions() {
     static std::unordered_set<void*> live;
@@ -62,11 +90,6 @@ std::unordered_set<void*>& LiveSessions() {
 std::unordered_set<void*>& LiveRequests() {
     static std::unordered_set<void*> live;
     return live;
-}
-
-bool GlobalInit() {
-    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ok;
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
@@ -131,48 +154,174 @@ std::string FileUrlToPath(const std::string& url) {
     return ToModulePath(rest);
 }
 
-std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* user) {
-    auto* r = static_cast<Request*>(user);
-    const std::size_t n = size * count;
-    if (r->readPos == r->data.size()) {
-        r->data.clear();
-        r->readPos = 0;
+Request* LiveRequest(std::uint32_t id) {
+    for (void* live : LiveRequests()) {
+        auto* r = static_cast<Request*>(live);
+        if (r->id == id) {
+            return r;
+        }
     }
-    r->data.insert(r->data.end(), bytes, bytes + n);
-    return n;
+    return nullptr;
 }
 
-// Drives the transfer until bytes wait to be handed out or the transfer has ended.
-// curl enforces the time-outs inside, so this always returns.
-void Pump(Request& r) {
-    CURLM* multi = r.session->multi;
-    while (r.readPos >= r.data.size() && !r.done) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            r.done = true;
-            r.result = CURLE_FAILED_INIT;
-            break;
+std::string EnvironmentNow() {
+    std::string values;
+    for (const char* name : kHelperEnvironment) {
+        const char* value = std::getenv(name);
+        values += std::string(name) + "=" + (value != nullptr ? value : "") + "\n";
+    }
+    return values;
+}
+
+// Closing our end ends the helper and whatever it was fetching; requests still waiting on it
+// end broken off.
+void RetireHelper() {
+    Helper& h = TheHelper();
+    if (h.socket >= 0) {
+        close(h.socket);
+        h.socket = -1;
+    }
+    h.input.clear();
+    for (void* live : LiveRequests()) {
+        auto* r = static_cast<Request*>(live);
+        if (!r->file) {
+            r->ended = true;
         }
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == r.easy) {
-                r.done = true;
-                r.result = msg->data.result;
+    }
+}
+
+// Starts the helper beside the executable on one end of a socket pair. posix_spawn, not fork:
+// this process has the toolkit's threads, and a forked copy could hang on a lock one of them
+// held. The helper detaches itself (its first process ends at once and is waited for here),
+// so nobody need wait for it later. False when it is missing: no http then, quietly.
+bool StartHelper() {
+    Helper& h = TheHelper();
+    const std::string self = linux_detail::OwnExecutablePath();
+    const std::size_t slash = self.rfind('/');
+    if (slash == std::string::npos) {
+        return false;
+    }
+    const std::string path = self.substr(0, slash + 1) + protocol::HelperName;
+    if (access(path.c_str(), X_OK) != 0) {
+        return false;
+    }
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return false;
+    }
+    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (failed != 0) {
+        close(ends[0]);
+        return false;
+    }
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    h.socket = ends[0];
+    h.environment = EnvironmentNow();
+    h.lastUse = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool EnsureHelper() {
+    Helper& h = TheHelper();
+    if (h.socket >= 0 && (h.environment != EnvironmentNow() ||
+                          std::chrono::steady_clock::now() - h.lastUse > kHelperReuse)) {
+        RetireHelper();
+    }
+    return h.socket >= 0 || StartHelper();
+}
+
+void TakeFrame(std::uint32_t id, protocol::Kind kind, const char* bytes, std::size_t length) {
+    Request* r = LiveRequest(id);
+    if (r == nullptr) {
+        return;  // for a request given up already
+    }
+    switch (kind) {
+        case protocol::Begun:
+            r->begun = true;
+            break;
+        case protocol::Failed:
+            r->ended = true;
+            break;
+        case protocol::Data:
+            if (r->readPos == r->data.size()) {
+                r->data.clear();
+                r->readPos = 0;
             }
+            r->data.append(bytes, length);
+            break;
+        case protocol::End:
+            r->ended = true;
+            r->whole = length == 1 && bytes[0] == 1;
+            break;
+    }
+}
+
+// Takes what the helper sent within waitMs; its end or a broken frame retires it.
+void ReceiveFromHelper(int waitMs) {
+    Helper& h = TheHelper();
+    pollfd p{h.socket, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) {
+        return;
+    }
+    char buffer[64 * 1024];
+    const ssize_t n = recv(h.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return;
+    }
+    if (n <= 0) {
+        RetireHelper();
+        return;
+    }
+    h.lastUse = std::chrono::steady_clock::now();
+    h.input.append(buffer, static_cast<std::size_t>(n));
+    std::size_t at = 0;
+    while (h.input.size() - at >= protocol::FrameHeadSize) {
+        const std::uint32_t id = protocol::GetNumber(h.input.data() + at);
+        const auto kind = static_cast<protocol::Kind>(h.input[at + 4]);
+        const std::uint32_t length = protocol::GetNumber(h.input.data() + at + 5);
+        if (kind < protocol::Begun || kind > protocol::End) {
+            RetireHelper();
+            return;
         }
-        if (r.readPos < r.data.size() || r.done) {
+        if (h.input.size() - at - protocol::FrameHeadSize < length) {
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        TakeFrame(id, kind, h.input.data() + at + protocol::FrameHeadSize, length);
+        at += protocol::FrameHeadSize + length;
+    }
+    h.input.erase(0, at);
+}
+
+// Waits, the session's callback running every few milliseconds, until the request has bytes
+// to hand out (or, with forBody false, has begun) or has ended.
+void WaitFor(Request& r, bool forBody) {
+    const auto ready = [&] { return r.ended || (forBody ? r.readPos < r.data.size() : r.begun); };
+    while (!ready()) {
+        if (TheHelper().socket < 0) {
+            r.ended = true;
+            break;
+        }
+        ReceiveFromHelper(kWaitSliceMs);
+        if (!ready() && r.session->callback != nullptr) {
+            r.session->callback(&r, 0, INTERNET_STATUS_RECEIVING_RESPONSE, nullptr, 0);
+        }
     }
 }
 
 void FreeRequest(Request* r) {
-    if (r->easy != nullptr) {
-        curl_multi_remove_handle(r->session->multi, r->easy);
-        curl_easy_cleanup(r->easy);
+    // A transfer not yet ended is stopped with its helper; the next request starts another.
+    if (!r->file && !r->ended) {
+        RetireHelper();
     }
-    curl_slist_free_all(r->headers);
     r->session->requests.erase(r);
     LiveRequests().erase(r);
     delete r;
@@ -182,26 +331,8 @@ void FreeSession(Session* s) {
     while (!s->requests.empty()) {
         FreeRequest(*s->requests.begin());
     }
-    curl_multi_cleanup(s->multi);
     LiveSessions().erase(s);
     delete s;
-}
-
-// Extra request headers as Win32 passes them: lines separated by CR LF.
-curl_slist* AddHeaderLines(curl_slist* list, const std::string& text) {
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find("\r\n", from);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = text.substr(from, end - from);
-        if (!line.empty()) {
-            list = curl_slist_append(list, line.c_str());
-        }
-        from = end + 2;
-    }
-    return list;
 }
 
 HINTERNET OpenFileUrl(Session* session, const std::string& url) {
@@ -220,70 +351,45 @@ HINTERNET OpenFileUrl(Session* session, const std::string& url) {
 
 HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::string& headers,
                       DWORD flags) {
-    CURL* easy = curl_easy_init();
-    if (easy == nullptr) {
+    if (!EnsureHelper()) {
         return nullptr;
     }
+    Helper& h = TheHelper();
     auto* r = new Request;
     r->session = session;
-    r->easy = easy;
+    r->id = h.nextId++;
     session->requests.insert(r);
     LiveRequests().insert(r);
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Like the system's own client: redirects are followed, but never from https down to
-    // plain http, which would undo the server's authentication.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
-                     StartsWithNoCase(url, "https://") ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
-    if (session->direct) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    }
-    // Without these curl reads the proxy variables (http_proxy, https_proxy, no_proxy) itself.
-    // The trusted authorities may be named by the standard OpenSSL variables.
-    if (const char* caFile = std::getenv("SSL_CERT_FILE"); caFile != nullptr && *caFile != 0) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile);
-        curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, caFile);
-    }
-    if (const char* caDir = std::getenv("SSL_CERT_DIR"); caDir != nullptr && *caDir != 0) {
-        curl_easy_setopt(easy, CURLOPT_CAPATH, caDir);
-        curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, caDir);
-    }
-    if ((flags & INTERNET_FLAG_RELOAD) != 0) {
-        r->headers = curl_slist_append(r->headers, "Cache-Control: no-cache");
-        r->headers = curl_slist_append(r->headers, "Pragma: no-cache");
-    }
-    r->headers = AddHeaderLines(r->headers, headers);
-    if (r->headers != nullptr) {
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r->headers);
-    }
-
-    if (curl_multi_add_handle(session->multi, easy) != CURLM_OK) {
-        FreeRequest(r);
-        return nullptr;
-    }
-    // The handle exists once the server has begun to answer. A transfer that ends before
-    // any answer (refused, unreachable, timed out, bad certificate) or on a redirect that
-    // may not be followed opens nothing.
-    Pump(*r);
-    if (r->done && r->result != CURLE_OK && r->data.empty()) {
-        long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        if (status == 0 || r->result == CURLE_UNSUPPORTED_PROTOCOL ||
-            r->result == CURLE_TOO_MANY_REDIRECTS) {
+    std::string message;
+    protocol::PutNumber(message, r->id);
+    protocol::PutText(message, url);
+    protocol::PutText(message, session->agent);
+    protocol::PutText(message, headers);
+    protocol::PutNumber(message,
+                        (session->direct ? protocol::FlagDirect : 0u) |
+                            ((flags & INTERNET_FLAG_RELOAD) != 0 ? protocol::FlagReload : 0u));
+    protocol::PutNumber(message, static_cast<std::uint32_t>(session->totalTimeoutMs));
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n =
+            send(h.socket, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            RetireHelper();
             FreeRequest(r);
             return nullptr;
         }
+        sent += static_cast<std::size_t>(n);
+    }
+    h.lastUse = std::chrono::steady_clock::now();
+    // The handle exists once the server has begun to answer.
+    WaitFor(*r, false);
+    if (!r->begun) {
+        FreeRequest(r);
+        return nullptr;
     }
     return r;
 }
@@ -292,22 +398,33 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
 
 HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* /*proxy*/,
                         const char* /*proxyBypass*/, DWORD /*flags*/) {
-    if (!GlobalInit()) {
-        return nullptr;
-    }
     if (accessType != INTERNET_OPEN_TYPE_PRECONFIG && accessType != INTERNET_OPEN_TYPE_DIRECT) {
         return nullptr;  // a named proxy is not offered
-    }
-    CURLM* multi = curl_multi_init();
-    if (multi == nullptr) {
-        return nullptr;
     }
     auto* s = new Session;
     s->agent = agent != nullptr ? agent : "";
     s->direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
-    s->multi = multi;
     LiveSessions().insert(s);
     return s;
+}
+
+bool InternetSetOptionA(HINTERNET internet, DWORD option, void* buffer, DWORD bufferLength) {
+    if (!LiveSessions().contains(internet) || option != INTERNET_OPTION_TOTAL_TIMEOUT ||
+        buffer == nullptr || bufferLength != sizeof(DWORD)) {
+        return false;
+    }
+    DWORD ms = 0;
+    std::memcpy(&ms, buffer, sizeof ms);
+    static_cast<Session*>(internet)->totalTimeoutMs = static_cast<long>(ms);
+    return true;
+}
+
+INTERNET_STATUS_CALLBACK InternetSetStatusCallbackA(HINTERNET internet,
+                                                    INTERNET_STATUS_CALLBACK callback) {
+    if (!LiveSessions().contains(internet)) {
+        return nullptr;
+    }
+    return std::exchange(static_cast<Session*>(internet)->callback, callback);
 }
 
 HINTERNET InternetOpenUrlA(HINTERNET internet, const char* url, const char* headers,
@@ -351,7 +468,7 @@ bool InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < bytesToRead) {
-        Pump(*r);
+        WaitFor(*r, true);
         const std::size_t n =
             std::min<std::size_t>(bytesToRead - done, r->data.size() - r->readPos);
         if (n == 0) {
@@ -362,7 +479,7 @@ bool InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
         done += n;
     }
     *bytesRead = static_cast<DWORD>(done);
-    return done > 0 || r->result == CURLE_OK;
+    return done > 0 || r->whole;
 }
 
 bool InternetCloseHandle(HINTERNET handle) {

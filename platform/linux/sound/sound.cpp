@@ -1,11 +1,8 @@
-// sndPlaySoundA over libsndfile and libpulse. The simple libpulse API has no time-outs, so the
-// stream runs on a libpulse main loop that this function drives itself, with a deadline on
-// every wait: a sound server that stops answering costs at most the sound's length and a
-// short margin, never a hung menu.
+// sndPlaySoundA over libsndfile and libpulse, both opened when the first sound plays. The simple
+// libpulse API has no time-outs, so the stream runs on a libpulse main loop that this function
+// drives itself, with a deadline on every wait: a sound server that stops answering costs at most
+// the sound's length and a short margin, never a hung menu.
 #include "platform/sound.h"
-
-#include <pulse/pulseaudio.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,11 +11,13 @@
 #include <limits>
 
 #include "platform/file_io.h"
+#include "platform/linux/sound/sound_libraries.h"
 
 namespace platform {
 
 namespace {
 
+using sound::SoundLibraries;
 using Clock = std::chrono::steady_clock;
 
 // Connecting and creating the stream take milliseconds on a live server.
@@ -75,9 +74,13 @@ sf_count_t VioRead(void* buffer, sf_count_t count, void* user) {
 // The decoded sound file.
 class Decoder {
   public:
+    explicit Decoder(const SoundLibraries& lib) : lib_(lib) {}
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
     ~Decoder() {
         if (sound_ != nullptr) {
-            sf_close(sound_);
+            lib_.sf_close(sound_);
         }
     }
 
@@ -92,7 +95,7 @@ class Decoder {
         io.seek = VioSeek;
         io.read = VioRead;
         io.tell = VioTell;
-        sound_ = sf_open_virtual(&io, SFM_READ, &info_, &file_);
+        sound_ = lib_.sf_open_virtual(&io, SFM_READ, &info_, &file_);
         if (sound_ == nullptr || info_.frames <= 0 || info_.channels <= 0 ||
             info_.channels > static_cast<int>(PA_CHANNELS_MAX) ||
             info_.samplerate < kMinSampleRate) {
@@ -104,13 +107,14 @@ class Decoder {
         spec_.format = PA_SAMPLE_FLOAT32NE;
         spec_.channels = static_cast<std::uint8_t>(info_.channels);
         spec_.rate = static_cast<std::uint32_t>(info_.samplerate);
-        return pa_sample_spec_valid(&spec_) != 0 &&
-               pa_channel_map_init_extend(&map_, spec_.channels, PA_CHANNEL_MAP_WAVEEX) != nullptr;
+        return lib_.pa_sample_spec_valid(&spec_) != 0 &&
+               lib_.pa_channel_map_init_extend(&map_, spec_.channels, PA_CHANNEL_MAP_WAVEEX) !=
+                   nullptr;
     }
 
     const pa_sample_spec& Spec() const { return spec_; }
     const pa_channel_map& Map() const { return map_; }
-    std::size_t FrameBytes() const { return pa_frame_size(&spec_); }
+    std::size_t FrameBytes() const { return lib_.pa_frame_size(&spec_); }
 
     // Up to `frames` frames into the buffer; 0 at the end, at the length limit or on a
     // decoding error.
@@ -119,7 +123,7 @@ class Decoder {
         if (frames == 0) {
             return 0;
         }
-        const sf_count_t got = sf_readf_float(sound_, buffer, static_cast<sf_count_t>(frames));
+        const sf_count_t got = lib_.sf_readf_float(sound_, buffer, static_cast<sf_count_t>(frames));
         if (got <= 0) {
             return 0;
         }
@@ -128,6 +132,7 @@ class Decoder {
     }
 
   private:
+    const SoundLibraries& lib_;
     InputFile file_;
     SNDFILE* sound_ = nullptr;
     SF_INFO info_{};
@@ -139,22 +144,22 @@ class Decoder {
 // One playback: the main loop, the connection and the stream, all freed on destruction.
 class Player {
   public:
-    explicit Player(Decoder& decoder) : decoder_(decoder) {}
+    Player(const SoundLibraries& lib, Decoder& decoder) : lib_(lib), decoder_(decoder) {}
 
     ~Player() {
         if (stream_ != nullptr) {
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa_stream_set_write_callback(stream_, nullptr, nullptr);
-            pa_stream_disconnect(stream_);
-            pa_stream_unref(stream_);
+            lib_.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            lib_.pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            lib_.pa_stream_disconnect(stream_);
+            lib_.pa_stream_unref(stream_);
         }
         if (context_ != nullptr) {
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
+            lib_.pa_context_set_state_callback(context_, nullptr, nullptr);
+            lib_.pa_context_disconnect(context_);
+            lib_.pa_context_unref(context_);
         }
         if (loop_ != nullptr) {
-            pa_mainloop_free(loop_);
+            lib_.pa_mainloop_free(loop_);
         }
     }
 
@@ -164,21 +169,22 @@ class Player {
     // True when the whole sound was handed to the server and it reported it played.
     bool Play() {
         const auto started = Clock::now();
-        loop_ = pa_mainloop_new();
+        loop_ = lib_.pa_mainloop_new();
         if (loop_ == nullptr) {
             return false;
         }
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "VelorinMenu");
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-        context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "VelorinMenu", props);
-        pa_proplist_free(props);
+        pa_proplist* props = lib_.pa_proplist_new();
+        lib_.pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "VelorinMenu");
+        lib_.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+        context_ = lib_.pa_context_new_with_proplist(lib_.pa_mainloop_get_api(loop_), "VelorinMenu",
+                                                     props);
+        lib_.pa_proplist_free(props);
         if (context_ == nullptr) {
             return false;
         }
-        pa_context_set_state_callback(context_, OnContextState, this);
+        lib_.pa_context_set_state_callback(context_, OnContextState, this);
         // Never start a sound server of our own: no server means silence.
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (lib_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             return false;
         }
         while (state_ != State::Played && state_ != State::Failed) {
@@ -191,8 +197,8 @@ class Player {
             const auto wait = std::min<std::chrono::microseconds::rep>(
                 std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count() + 1,
                 1000 * 1000);
-            if (pa_mainloop_prepare(loop_, static_cast<int>(wait)) < 0 ||
-                pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
+            if (lib_.pa_mainloop_prepare(loop_, static_cast<int>(wait)) < 0 ||
+                lib_.pa_mainloop_poll(loop_) < 0 || lib_.pa_mainloop_dispatch(loop_) < 0) {
                 return false;
             }
         }
@@ -215,7 +221,7 @@ class Player {
 
     static void OnContextState(pa_context* context, void* user) {
         auto* self = static_cast<Player*>(user);
-        switch (pa_context_get_state(context)) {
+        switch (self->lib_.pa_context_get_state(context)) {
             case PA_CONTEXT_READY:
                 self->StartStream();
                 break;
@@ -229,33 +235,33 @@ class Player {
     }
 
     void StartStream() {
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-        stream_ = pa_stream_new_with_proplist(context_, "VelorinMenu sound", &decoder_.Spec(),
-                                              &decoder_.Map(), props);
-        pa_proplist_free(props);
+        pa_proplist* props = lib_.pa_proplist_new();
+        lib_.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+        stream_ = lib_.pa_stream_new_with_proplist(context_, "VelorinMenu sound", &decoder_.Spec(),
+                                                   &decoder_.Map(), props);
+        lib_.pa_proplist_free(props);
         if (stream_ == nullptr) {
             state_ = State::Failed;
             return;
         }
-        pa_stream_set_state_callback(stream_, OnStreamState, this);
-        pa_stream_set_write_callback(stream_, OnWritable, this);
+        lib_.pa_stream_set_state_callback(stream_, OnStreamState, this);
+        lib_.pa_stream_set_write_callback(stream_, OnWritable, this);
         pa_buffer_attr attr;
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength =
-            static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferLength, &decoder_.Spec()));
+            static_cast<std::uint32_t>(lib_.pa_usec_to_bytes(kBufferLength, &decoder_.Spec()));
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
-                                       nullptr) < 0) {
+        if (lib_.pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
+                                            nullptr) < 0) {
             state_ = State::Failed;
         }
     }
 
     static void OnStreamState(pa_stream* stream, void* user) {
         auto* self = static_cast<Player*>(user);
-        switch (pa_stream_get_state(stream)) {
+        switch (self->lib_.pa_stream_get_state(stream)) {
             case PA_STREAM_READY:
                 if (self->state_ == State::Setup) {
                     self->state_ = State::Playing;
@@ -290,24 +296,24 @@ class Player {
         while (bytes >= frameBytes) {
             void* data = nullptr;
             std::size_t size = bytes;
-            if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr) {
+            if (lib_.pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr) {
                 state_ = State::Failed;
                 return;
             }
             const std::size_t frames = std::min(size, bytes) / frameBytes;
             if (frames == 0) {
                 // Less room than one frame: wait for the server to ask again.
-                pa_stream_cancel_write(stream_);
+                lib_.pa_stream_cancel_write(stream_);
                 return;
             }
             const std::size_t got = decoder_.Read(static_cast<float*>(data), frames);
             if (got == 0) {
-                pa_stream_cancel_write(stream_);
+                lib_.pa_stream_cancel_write(stream_);
                 atEnd = true;
                 break;
             }
-            if (pa_stream_write(stream_, data, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) <
-                0) {
+            if (lib_.pa_stream_write(stream_, data, got * frameBytes, nullptr, 0,
+                                     PA_SEEK_RELATIVE) < 0) {
                 state_ = State::Failed;
                 return;
             }
@@ -322,13 +328,13 @@ class Player {
             return;
         }
         state_ = State::Draining;
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_operation* drain = pa_stream_drain(stream_, OnDrained, this);
+        lib_.pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_operation* drain = lib_.pa_stream_drain(stream_, OnDrained, this);
         if (drain == nullptr) {
             state_ = State::Failed;
             return;
         }
-        pa_operation_unref(drain);
+        lib_.pa_operation_unref(drain);
     }
 
     static void OnDrained(pa_stream*, int success, void* user) {
@@ -338,6 +344,7 @@ class Player {
         }
     }
 
+    const SoundLibraries& lib_;
     Decoder& decoder_;
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
@@ -354,11 +361,16 @@ int sndPlaySoundA(const char* file, DWORD /*flags*/) {
     if (file == nullptr || *file == '\0') {
         return 0;
     }
-    Decoder decoder;
+    // Missing sound libraries are silence, like a missing sound server.
+    const SoundLibraries* lib = sound::Libraries();
+    if (lib == nullptr) {
+        return 0;
+    }
+    Decoder decoder(*lib);
     if (!decoder.Open(file)) {
         return 0;
     }
-    Player player(decoder);
+    Player player(*lib, decoder);
     return player.Play() ? 1 : 0;
 }
 
