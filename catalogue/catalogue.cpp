@@ -3,6 +3,7 @@
 #include "catalogue/program_buttons.h"
 #include "misc/file_utils.h"
 #include "misc/path_utils.h"
+#include "platform/registry.h"
 #include "registry/registry.h"
 
 namespace {
@@ -150,6 +151,12 @@ void DetectProgram(std::int16_t n) {
     // 7. Pointer.
     if (AttachedButtons != nullptr) {
         AttachedButtons->SetPointer(n, path.empty() ? PointerNoDrop : PointerCustom);
+    }
+
+    // Detection runs once, in entry order: after the last entry nothing reads the programs'
+    // keys again, so what the reads kept of the hives can go.
+    if (n == ProgramCount) {
+        platform::ForgetRegistryReads();
     }
 }
 

@@ -76,4 +76,8 @@ LONG RegDeleteValueA(HKEY key, const char* valueName);
 // Closing a predefined key does nothing and succeeds.
 LONG RegCloseKey(HKEY key);
 
+// Reads may keep what they learnt of a hive for as long as it stays unchanged, since
+// start-up reads the same hives many times over; this lets it go once those reads are done.
+void ForgetRegistryReads();
+
 }  // namespace platform

@@ -4,23 +4,25 @@
 // A private tree holds an HKLM hive with every catalogue row installed plus [extra keys]
 // unrelated keys (default 20000, about 3 MB, the size of a well-filled Windows prefix), and
 // an HKCU hive; the executables exist. Each run times DetectProgram(1..17), which makes 22
-// reads, and the reference: 22 reads of the HKLM file's bytes with std::ifstream. The first
-// detection parses the hive; later ones reuse that parse while the bytes are unchanged.
+// reads, and the reference: 22 reads of the HKLM file's bytes with std::ifstream. Each
+// detection indexes the hive afresh (the index goes when detection ends), as start-up does;
+// the resident size after each is printed beside the one before the first.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/registry/catalogue_hive.h"
 #include "catalogue/catalogue.h"
-#include "platform/paths.h"
-#include "tests/registry/hive_text.h"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +33,27 @@ double Now() {
         .count();
 }
 
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
+// A size from /proc/self/status, in KiB.
+long ResidentKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(field));
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -56,38 +71,25 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     const fs::path hives = root / "data/VelorinMenu/registry";
 
-    HiveText lm("HKEY_LOCAL_MACHINE");
-    HiveText cu("HKEY_CURRENT_USER");
-    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
-        const CatalogueRow& row = ProgramCatalogue[n - 1];
-        const fs::path dir = root / "programs" / std::to_string(n);
-        const std::string exe = row.first.executable ? row.first.executable : "prog.exe";
-        Write(dir / exe, "MZ");
-        const std::string folder = platform::ToModulePath(dir.string());
-        const std::string value = row.first.executable ? folder : folder + "\\" + exe;
-        (std::string(row.first.root) == "HKCU" ? cu : lm)
-            .Key(row.first.key)
-            .Text(row.first.valueName, value);
-    }
-    for (int i = 0; i < extra; ++i) {
-        lm.Key("Software\\Vendor " + std::to_string(i % 100) + "\\Product " + std::to_string(i))
-            .Text("InstallLocation", "C:\\Program Files\\Product " + std::to_string(i))
-            .Line("\"Flags\"=dword:00000001");
-    }
-    Write(hives / "HKEY_LOCAL_MACHINE.reg", lm.Str());
-    Write(hives / "HKEY_CURRENT_USER.reg", cu.Str());
+    WriteCatalogueHives(root, hives, extra);
     const std::uintmax_t size = fs::file_size(hives / "HKEY_LOCAL_MACHINE.reg");
 
     std::vector<double> detect;
+    std::vector<double> detectCpu;
     std::vector<double> reference;
     double first = 0;
     int installed = 0;
+    const long residentBefore = ResidentKiB("VmRSS:");
+    long residentAfter = 0;
     for (int r = 0; r <= runs; ++r) {
         double t0 = Now();
+        const double c0 = CpuNow();
         for (std::int16_t n = 1; n <= ProgramCount; ++n) {
             DetectProgram(n);
         }
         const double d = Now() - t0;
+        const double cpu = CpuNow() - c0;
+        residentAfter = std::max(residentAfter, ResidentKiB("VmRSS:"));
         if (r == 0) {
             first = d;
             for (std::int16_t n = 1; n <= ProgramCount; ++n) {
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
             continue;
         }
         detect.push_back(d);
+        detectCpu.push_back(cpu);
         t0 = Now();
         std::size_t bytes = 0;
         for (int k = 0; k < 22; ++k) {
@@ -111,8 +114,11 @@ int main(int argc, char** argv) {
     }
     std::printf("HKLM hive: %ju bytes, %d extra keys; %d of %d programs found\n", size, extra,
                 installed, ProgramCount);
-    std::printf("first detection (parses the hive):   %8.2f ms\n", first * 1e3);
-    std::printf("later detections, median:             %8.2f ms\n", Median(detect) * 1e3);
+    std::printf("first detection:                      %8.2f ms\n", first * 1e3);
+    std::printf("later detections, median:             %8.2f ms (CPU %.2f ms)\n",
+                Median(detect) * 1e3, Median(detectCpu) * 1e3);
+    std::printf("resident after detections, largest:   %+8.2f MiB (peak of the process %.2f MiB)\n",
+                (residentAfter - residentBefore) / 1024.0, ResidentKiB("VmHWM:") / 1024.0);
     std::printf("reference, 22 plain reads, median:    %8.2f ms\n", Median(reference) * 1e3);
     std::printf("ratio detection / reference:          %8.2f\n",
                 Median(detect) / Median(reference));

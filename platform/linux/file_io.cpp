@@ -13,16 +13,15 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "platform/linux/registry_files.h"
 #include "platform/paths.h"
 
 namespace platform {
 
-namespace {
+namespace linux_detail {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-
-// Opens a regular file for reading. O_NONBLOCK keeps a FIFO planted under the name from
-// blocking the program; it is cleared again once the file is known to be regular.
+// O_NONBLOCK keeps a FIFO planted under the name from blocking the program; it is cleared
+// again once the file is known to be regular.
 int OpenRegularForReading(const std::string& native) {
     if (native.empty()) {
         return -1;
@@ -39,6 +38,14 @@ int OpenRegularForReading(const std::string& native) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+}  // namespace linux_detail
+
+namespace {
+
+using linux_detail::OpenRegularForReading;
+
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 bool WriteAll(int fd, const char* data, std::size_t count) {
     while (count > 0) {

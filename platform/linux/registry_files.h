@@ -11,6 +11,10 @@ enum class WholeFile {
     Read,
 };
 
+// A regular file at the host path opened for reading (never blocking on a pipe planted under
+// the name); -1 when there is none.
+int OpenRegularForReading(const std::string& nativePath);
+
 // The whole content of the file at the host path, when it is at most maxSize bytes.
 WholeFile ReadWholeFile(const std::string& nativePath, std::size_t maxSize, std::string& bytes);
 

@@ -136,101 +136,290 @@ bool ParseHexBytes(std::string_view list, std::string& out) {
     return true;
 }
 
+}  // namespace
+
+std::uint64_t FoldedPathHash(std::uint64_t parent, std::string_view name) {
+    std::uint64_t h = parent ^ 0xcbf29ce484222325u;
+    for (const char c : name) {
+        h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3u;
+    }
+    // A full mix, so that the slots of similar paths spread.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return h == 0 ? 1 : h;
+}
+
+HashTable64::Slot* HashTable64::Locate(std::uint64_t key) {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+        if (slots_[i].state == kFree) {
+            return nullptr;
+        }
+        if (slots_[i].state == kUsed && slots_[i].key == key) {
+            return &slots_[i];
+        }
+    }
+}
+
+std::uint32_t* HashTable64::Find(std::uint64_t key) {
+    Slot* slot = Locate(key);
+    return slot == nullptr ? nullptr : &slot->value;
+}
+
+bool HashTable64::Insert(std::uint64_t key, std::uint32_t value) {
+    if (Find(key) != nullptr) {
+        return false;
+    }
+    if ((taken_ + 1) * 2 > slots_.size()) {
+        Grow();
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = key & mask;
+    while (slots_[i].state == kUsed) {
+        i = (i + 1) & mask;
+    }
+    taken_ += slots_[i].state == kFree ? 1 : 0;
+    slots_[i] = {key, value, kUsed};
+    return true;
+}
+
+void HashTable64::Erase(std::uint64_t key) {
+    if (Slot* slot = Locate(key); slot != nullptr) {
+        slot->state = kGone;
+    }
+}
+
+namespace {
+
+std::size_t SlotsFor(std::size_t count) {
+    std::size_t size = 1024;
+    while (size < count * 2) {
+        size *= 2;
+    }
+    return size;
+}
+
+}  // namespace
+
+bool HashSet64::Insert(std::uint64_t hash) {
+    if ((count_ + 1) * 2 > slots_.size()) {
+        Grow(SlotsFor(count_ + 1));
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == hash) {
+            return false;
+        }
+        if (slots_[i] == 0) {
+            slots_[i] = hash;
+            ++count_;
+            return true;
+        }
+    }
+}
+
+void HashSet64::Reserve(std::size_t count) {
+    if (SlotsFor(count) > slots_.size()) {
+        Grow(SlotsFor(count));
+    }
+}
+
+void HashSet64::Grow(std::size_t size) {
+    std::vector<std::uint64_t> old(size, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t h : old) {
+        if (h != 0) {
+            std::size_t i = h & mask;
+            while (slots_[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = h;
+        }
+    }
+}
+
+void HashTable64::Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+    old.swap(slots_);
+    taken_ = 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.state == kUsed) {
+            std::size_t i = s.key & mask;
+            while (slots_[i].state != kFree) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = s;
+            ++taken_;
+        }
+    }
+}
+
+namespace {
+
 // The lines of a file one at a time, without their line ends: a file of many short lines
-// must not become as many strings at once.
+// must not become as many strings at once. The lines are `bytes` from `start` on, or a
+// file's, read a part at a time through `read`; they are UTF-8 (each decoded from
+// Windows-1252 when it is not valid UTF-8, or taken as it is) or UTF-16LE, each line then
+// converted on its own. Offset() is where the last line began.
 class LineReader {
   public:
-    LineReader(std::string_view text, bool decode) : text_(text), decode_(decode) {}
+    LineReader(std::string_view bytes, std::size_t start, HiveLineForm form)
+        : text_(bytes), form_(form), pos_(start) {}
+    LineReader(const HiveReadAt& read, std::uint64_t start, HiveLineForm form)
+        : read_(&read), form_(form), base_(start) {}
 
     bool Next(std::string& line) {
+        std::size_t end = 0;
+        bool found = FindEnd(end);
+        while (!found && read_ != nullptr && !atEnd_) {
+            Refill();
+            found = FindEnd(end);
+        }
         if (pos_ >= text_.size()) {
             return false;
         }
-        std::size_t end = text_.find('\n', pos_);
-        if (end == std::string_view::npos) {
+        if (!found) {
             end = text_.size();
         }
-        std::string_view raw = text_.substr(pos_, end - pos_);
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.remove_suffix(1);
+        offset_ = base_ + pos_;
+        const std::string_view raw = text_.substr(pos_, end - pos_);
+        if (form_ == HiveLineForm::Utf16) {
+            line = Utf16LeToUtf8(raw);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            pos_ = end + 2;
+            return true;
         }
-        if (decode_) {
-            line = DecodeTextLine(raw);
+        const std::string_view cut =
+            !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
+        if (form_ == HiveLineForm::Decoded) {
+            line = DecodeTextLine(cut);
         } else {
-            line.assign(raw);
+            line.assign(cut);
         }
         pos_ = end + 1;
         return true;
     }
+    std::uint64_t Offset() const { return offset_; }
+    // Whether a read of the file failed: the lines then ended early.
+    bool Failed() const { return failed_; }
 
   private:
+    bool FindEnd(std::size_t& end) const {
+        if (form_ == HiveLineForm::Utf16) {
+            for (end = pos_; end + 1 < text_.size(); end += 2) {
+                if (text_[end] == '\n' && text_[end + 1] == '\0') {
+                    return true;
+                }
+            }
+            return false;
+        }
+        end = pos_ < text_.size() ? text_.find('\n', pos_) : std::string_view::npos;
+        return end != std::string_view::npos;
+    }
+
+    // Drops the lines read, and reads on behind what is left.
+    void Refill() {
+        const std::size_t done = std::min(pos_, buffer_.size());
+        buffer_.erase(0, done);
+        base_ += done;
+        pos_ -= done;
+        const std::size_t want = std::max<std::size_t>(kChunk, buffer_.size());
+        std::string more;
+        if (!(*read_)(base_ + buffer_.size(), want, more)) {
+            failed_ = true;
+            more.clear();
+        }
+        atEnd_ = failed_ || more.size() < want;
+        buffer_ += more;
+        text_ = buffer_;
+    }
+
+    static constexpr std::size_t kChunk = 64 * 1024;
+    const HiveReadAt* read_ = nullptr;
+    std::string buffer_;
+    bool atEnd_ = false;
+    bool failed_ = false;
     std::string_view text_;
-    bool decode_;
+    HiveLineForm form_;
+    std::uint64_t base_ = 0;  // the file's offset of text_[0]
     std::size_t pos_ = 0;
+    std::uint64_t offset_ = 0;
 };
 
 // The distinct keys a file names, told apart by a hash of their folded path: a pass that
 // only counts them finds a file of too many keys before a single key is made, at a tenth of
 // the memory. Two keys that share a hash count once, which can only let a file on to the
 // parse proper, whose own budget still holds.
-class KeyCounter {
+class KeyCounter : public HiveSink {
   public:
-    // The hash of the key named `name` below the key of hash `parent` (0 for the root);
-    // `added` tells whether it was not counted yet.
-    std::uint64_t Add(std::uint64_t parent, std::string_view name, bool& added) {
-        std::uint64_t h = parent ^ 0xcbf29ce484222325u;
-        for (const char c : name) {
-            h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3u;
-        }
-        // A full mix, so that the slots of similar paths spread.
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdu;
-        h ^= h >> 33;
-        h = h == 0 ? 1 : h;  // 0 marks a free slot
-        if ((count_ + 1) * 2 > slots_.size()) {
-            Grow();
-        }
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == h) {
-                added = false;
-                return h;
-            }
-            if (slots_[i] == 0) {
-                slots_[i] = h;
-                ++count_;
-                added = true;
-                return h;
+    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::uint64_t) override {
+        std::size_t used = 0;
+        std::uint64_t hash = 0;
+        for (const std::string_view level : levels) {
+            hash = FoldedPathHash(hash, level);
+            if (seen_.Insert(hash)) {
+                used += HiveKey::kKeyFootprint + level.size();
             }
         }
+        return used;
     }
+    std::size_t SetValue(HiveValue) override { return 0; }
+    void RemoveValue(std::string_view) override {}
+    bool WantsValues() const override { return false; }
 
   private:
-    void Grow() {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(1024, slots_.size() * 2), 0);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const std::uint64_t h : old) {
-            if (h != 0) {
-                std::size_t i = h & mask;
-                while (slots_[i] != 0) {
-                    i = (i + 1) & mask;
-                }
-                slots_[i] = h;
+    HashSet64 seen_;
+};
+
+// The parse into a tree of keys, with what each key and value takes counted against the
+// budget.
+class TreeBuilder : public HiveSink {
+  public:
+    explicit TreeBuilder(HiveKey& root) : root_(root) {}
+
+    std::size_t OpenKey(const std::vector<std::string_view>& levels, std::uint64_t) override {
+        std::size_t used = 0;
+        current_ = &root_;
+        for (const std::string_view level : levels) {
+            bool added = false;
+            current_ = &current_->GetOrAddChild(level, &added);
+            if (added) {
+                used += HiveKey::kKeyFootprint + level.size();
             }
         }
+        return used;
     }
+    // What the value adds: all of it when it is new, the growth of its data otherwise.
+    std::size_t SetValue(HiveValue value) override {
+        std::size_t used = 0;
+        const HiveValue* old = current_->FindValue(value.name);
+        if (old == nullptr) {
+            used = HiveKey::kValueFootprint + value.name.size() + value.data.size();
+        } else if (value.data.size() > old->data.size()) {
+            used = value.data.size() - old->data.size();
+        }
+        current_->SetValue(std::move(value));
+        return used;
+    }
+    void RemoveValue(std::string_view name) override { current_->RemoveValue(name); }
 
-    std::vector<std::uint64_t> slots_;
-    std::size_t count_ = 0;
+  private:
+    HiveKey& root_;
+    HiveKey* current_ = nullptr;
 };
 
 class Parser {
   public:
-    // With a counter, the parse only counts the keys, into it: nothing is kept.
-    Parser(LineReader& lines, std::size_t budget, std::string_view rootName, HiveKey& root,
-           KeyCounter* counter = nullptr)
-        : lines_(lines), budget_(budget), rootName_(rootName), root_(root), counter_(counter) {}
+    Parser(LineReader& lines, std::size_t budget, std::string_view rootName, HiveSink& sink)
+        : lines_(lines), budget_(budget), rootName_(rootName), sink_(sink) {}
 
     HiveFileKind Run() {
         std::string line;
@@ -249,14 +438,8 @@ class Parser {
             return HiveFileKind::Foreign;
         }
         while (lines_.Next(line)) {
-            const std::string_view text = TrimLeft(line);
-            if (text.empty() || text.front() == ';') {
+            if (!Line(line)) {
                 continue;
-            }
-            if (text.front() == '[') {
-                current_ = KeyOfSection(text);
-            } else if (current_ != nullptr && (text.front() == '@' || text.front() == '"')) {
-                ParseValue(text);
             }
             if (used_ > budget_) {
                 return HiveFileKind::Refused;
@@ -265,32 +448,42 @@ class Parser {
         return HiveFileKind::Regedit;
     }
 
+    // Only the section whose line comes first, up to the next section line; true when that
+    // line was reached (false: the lines ran out first).
+    bool RunSection(bool unicode) {
+        unicode_ = unicode;
+        std::string line;
+        bool first = true;
+        while (lines_.Next(line)) {
+            const std::string_view text = TrimLeft(line);
+            if (!first && !text.empty() && text.front() == '[') {
+                return true;
+            }
+            first = false;
+            Line(line);
+        }
+        return false;
+    }
+
+    bool Unicode() const { return unicode_; }
+
   private:
-    HiveKey* KeyOfSection(std::string_view line) {
-        std::vector<std::string_view> levels;
-        if (!SectionLevels(line, rootName_, levels)) {
-            return nullptr;
+    // One line after the header; false for a line with nothing to read.
+    bool Line(const std::string& line) {
+        const std::string_view text = TrimLeft(line);
+        if (text.empty() || text.front() == ';') {
+            return false;
         }
-        if (counter_ != nullptr) {
-            std::uint64_t hash = 0;
-            for (const std::string_view level : levels) {
-                bool added = false;
-                hash = counter_->Add(hash, level, added);
-                if (added) {
-                    used_ += HiveKey::kKeyFootprint + level.size();
-                }
+        if (text.front() == '[') {
+            std::vector<std::string_view> levels;
+            inKey_ = SectionLevels(text, rootName_, levels);
+            if (inKey_) {
+                used_ += sink_.OpenKey(levels, lines_.Offset());
             }
-            return &root_;  // a section to pass the values of, as the parse proper does
+        } else if (inKey_ && (text.front() == '@' || text.front() == '"')) {
+            ParseValue(text);
         }
-        HiveKey* key = &root_;
-        for (const std::string_view level : levels) {
-            bool added = false;
-            key = &key->GetOrAddChild(level, &added);
-            if (added) {
-                used_ += HiveKey::kKeyFootprint + level.size();
-            }
-        }
-        return key;
+        return true;
     }
 
     // One value line; hex data may go on over the following lines, which are then read too.
@@ -307,7 +500,7 @@ class Parser {
             return;
         }
         rest = TrimLeft(rest.substr(1));
-        if (counter_ != nullptr) {
+        if (!sink_.WantsValues()) {
             // Only the lines that hex data goes on over matter here.
             if (StartsWithNoCase(rest, "hex")) {
                 ParseHex(rest.substr(3), value);
@@ -324,7 +517,7 @@ class Parser {
             value.data = Utf8ToUtf16Le(text);
             value.data.append(2, '\0');
         } else if (TrimRight(rest) == "-") {
-            current_->RemoveValue(value.name);
+            sink_.RemoveValue(value.name);
             return;
         } else if (StartsWithNoCase(rest, "dword:")) {
             DWORD number = 0;
@@ -344,14 +537,7 @@ class Parser {
         } else {
             return;
         }
-        // What the value adds: all of it when it is new, the growth of its data otherwise.
-        const HiveValue* old = current_->FindValue(value.name);
-        if (old == nullptr) {
-            used_ += HiveKey::kValueFootprint + value.name.size() + value.data.size();
-        } else if (value.data.size() > old->data.size()) {
-            used_ += value.data.size() - old->data.size();
-        }
-        current_->SetValue(std::move(value));
+        used_ += sink_.SetValue(std::move(value));
     }
 
     bool ParseHex(std::string_view rest, HiveValue& value) {
@@ -392,9 +578,8 @@ class Parser {
     std::size_t budget_;
     std::size_t used_ = 0;
     std::string_view rootName_;
-    HiveKey& root_;
-    KeyCounter* counter_;
-    HiveKey* current_ = nullptr;
+    HiveSink& sink_;
+    bool inKey_ = false;
     bool unicode_ = true;
 };
 
@@ -647,14 +832,14 @@ bool SectionLevels(std::string_view line, std::string_view rootName,
 }
 
 HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKey& root) {
-    const std::size_t budget = kHiveMemoryFactor * bytes.size() + kHiveMemorySlack;
+    const std::size_t budget = HiveBudget(bytes.size());
     std::string converted;
-    bool decode = true;
+    HiveLineForm form = HiveLineForm::Decoded;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         converted = Utf16LeToUtf8(bytes.substr(2));
         bytes = converted;
-        decode = false;
+        form = HiveLineForm::AsIs;
     } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
@@ -663,17 +848,48 @@ HiveFileKind ParseHive(std::string_view bytes, std::string_view rootName, HiveKe
     HiveFileKind kind = HiveFileKind::Refused;
     {
         KeyCounter counter;
-        LineReader lines(bytes, decode);
-        kind = Parser(lines, budget, rootName, root, &counter).Run();
+        LineReader lines(bytes, 0, form);
+        kind = Parser(lines, budget, rootName, counter).Run();
     }
     if (kind == HiveFileKind::Regedit) {
-        LineReader lines(bytes, decode);
-        kind = Parser(lines, budget, rootName, root).Run();
+        LineReader lines(bytes, 0, form);
+        TreeBuilder tree(root);
+        kind = Parser(lines, budget, rootName, tree).Run();
     }
     if (kind == HiveFileKind::Refused) {
         root = HiveKey(std::string(root.Name()));
     }
     return kind;
+}
+
+HiveLineForm HiveFormOf(std::string_view bytes, std::size_t& start) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        start = 2;
+        return HiveLineForm::Utf16;
+    }
+    start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    return HiveLineForm::Decoded;
+}
+
+HiveFileKind ScanHive(const HiveReadAt& read, std::uint64_t size, std::string_view rootName,
+                      HiveSink& sink, HiveLineForm& form, bool& unicode, bool& failed) {
+    std::string head;
+    failed = !read(0, 3, head);
+    std::size_t start = 0;
+    form = HiveFormOf(head, start);
+    LineReader lines(read, start, form);
+    Parser parser(lines, HiveBudget(size), rootName, sink);
+    const HiveFileKind kind = failed ? HiveFileKind::Empty : parser.Run();
+    unicode = parser.Unicode();
+    failed = failed || lines.Failed();
+    return kind;
+}
+
+bool ScanSection(std::string_view section, HiveLineForm form, bool unicode,
+                 std::string_view rootName, HiveSink& sink) {
+    LineReader lines(section, 0, form);
+    return Parser(lines, 0, rootName, sink).RunSection(unicode);
 }
 
 std::string WriteHive(const HiveKey& root, std::string_view rootName) {

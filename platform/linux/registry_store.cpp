@@ -1,6 +1,7 @@
-// The registry calls over hive files: every call reads the hive afresh, and every change
-// replaces the file atomically under a lock, so that neither a crash nor a second process can
-// lose a hive. A change edits only its own lines of the file; the rest stays byte for byte.
+// The registry calls over hive files: every call reads the hive as it is now (the sections of
+// the key it names, through an index of the file kept while the file stays the same), and every
+// change replaces the file atomically under a lock, so that neither a crash nor a second process
+// can lose a hive. A change edits only its own lines of the file; the rest stays byte for byte.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,8 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -20,6 +19,7 @@
 #include "platform/linux/registry_files.h"
 #include "platform/linux/registry_hive_edit.h"
 #include "platform/linux/registry_hive_parse.h"
+#include "platform/linux/registry_hive_read.h"
 #include "platform/linux/registry_utf16.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
@@ -34,9 +34,6 @@ using linux_detail::HiveFileKind;
 using linux_detail::HiveKey;
 using linux_detail::HiveValue;
 using linux_detail::NamesEqual;
-
-// A hive larger than this is not read (and so never written over).
-constexpr std::size_t kMaxHiveSize = 64u << 20;
 
 struct Root {
     std::uint32_t number;
@@ -199,7 +196,7 @@ void LoadHive(const Root& root, Hive& hive) {
     try {
         std::string bytes;
         const linux_detail::WholeFile got =
-            linux_detail::ReadWholeFile(HivePath(root), kMaxHiveSize, bytes);
+            linux_detail::ReadWholeFile(HivePath(root), linux_detail::kMaxHiveSize, bytes);
         if (ParseBytes(root, got, bytes, hive) == HiveFileKind::Regedit) {
             hive.text = std::move(bytes);
         }
@@ -208,45 +205,10 @@ void LoadHive(const Root& root, Hive& hive) {
     }
 }
 
-// For reading: start-up reads the same hive many times over, and reading the file is cheap
-// next to parsing it, so the last parse is kept for as long as the bytes are the same.
-std::shared_ptr<const Hive> ReadHive(const Root& root) {
-    static std::mutex mutex;
-    static std::map<std::string, std::pair<std::string, std::shared_ptr<const Hive>>> cache;
-    const std::string path = HivePath(root);
-    try {
-        std::string bytes;
-        const linux_detail::WholeFile got = linux_detail::ReadWholeFile(path, kMaxHiveSize, bytes);
-        if (got == linux_detail::WholeFile::Read) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            const auto it = cache.find(path);
-            if (it != cache.end() && it->second.first == bytes) {
-                return it->second.second;
-            }
-            // The old parse goes before the new one is made, so that two never coexist.
-            if (it != cache.end()) {
-                cache.erase(it);
-            }
-        }
-        auto hive = std::make_shared<Hive>();
-        ParseBytes(root, got, bytes, *hive);
-        if (got == linux_detail::WholeFile::Read) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            cache[path] = {std::move(bytes), hive};
-        }
-        return hive;
-    } catch (const std::bad_alloc&) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            cache.erase(path);
-        }
-        static const std::shared_ptr<const Hive> none = [] {
-            auto hive = std::make_shared<Hive>();
-            Unusable(*hive);
-            return hive;
-        }();
-        return none;
-    }
+// The key a handle stands for, and its value named `name` when that is not null, as the
+// file is now.
+linux_detail::HiveLookup Read(const KeyRef& ref, const std::string* name) {
+    return linux_detail::ReadFromHive(HivePath(*ref.root), ref.root->fileName, ref.path, name);
 }
 
 // Writes the changed hive: a file of keys through `edit` on its own text, a missing or empty
@@ -296,18 +258,8 @@ class HiveLock {
     int fd_ = -1;
 };
 
-// The key a handle stands for, in a freshly read hive; null when it has gone since the
-// handle was opened. Keys on the way to the Run key always exist, as on Windows.
-const HiveKey* FindKey(const KeyRef& ref, const Hive& hive) {
-    const HiveKey* key = &hive.root;
-    for (const std::string& level : ref.path) {
-        if (key = key->FindChild(level); key == nullptr) {
-            break;
-        }
-    }
-    return key;
-}
-
+// The key a handle stands for in a hive read for a change; keys on the way to the Run key
+// always exist, as on Windows, and are made when `createRunKey`.
 HiveKey* FindKey(const KeyRef& ref, Hive& hive, bool createRunKey) {
     HiveKey* key = hive.root.Find(ref.path);
     if (key == nullptr && createRunKey && IsRunKeyOrAbove(ref)) {
@@ -334,7 +286,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM samDe
     if (!SplitSubKey(subKey, ref.path)) {
         return ERROR_FILE_NOT_FOUND;
     }
-    if (FindKey(ref, *ReadHive(*ref.root)) == nullptr && !IsRunKeyOrAbove(ref)) {
+    if (!Read(ref, nullptr).keyFound && !IsRunKeyOrAbove(ref)) {
         return ERROR_FILE_NOT_FOUND;
     }
     ref.access = samDesired;
@@ -359,7 +311,7 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* /
     }
     bool created = false;
     // Opening what exists needs no lock, and creates no folder.
-    if (FindKey(ref, *ReadHive(*ref.root)) == nullptr && !IsRunKeyOrAbove(ref)) {
+    if (!Read(ref, nullptr).keyFound && !IsRunKeyOrAbove(ref)) {
         HiveLock lock;
         Hive hive;
         LoadHive(*ref.root, hive);
@@ -407,17 +359,16 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
     if (IsRunKey(ref) && linux_detail::ReadAutostart(name, command) == ERROR_SUCCESS) {
         bytes = command + '\0';
     } else {
-        const std::shared_ptr<const Hive> hive = ReadHive(*ref.root);
-        const HiveKey* k = FindKey(ref, *hive);
-        if (k == nullptr) {
+        const linux_detail::HiveLookup found = Read(ref, &name);
+        if (!found.keyFound) {
             return IsRunKeyOrAbove(ref) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
         }
-        const HiveValue* v = k->FindValue(name);
-        if (v == nullptr) {
+        if (!found.valueFound) {
             return ERROR_FILE_NOT_FOUND;
         }
-        foundType = v->type;
-        bytes = IsTextType(v->type) ? linux_detail::Utf16LeToUtf8(v->data) : v->data;
+        const HiveValue& v = found.value;
+        foundType = v.type;
+        bytes = IsTextType(v.type) ? linux_detail::Utf16LeToUtf8(v.data) : v.data;
     }
     if (type != nullptr) {
         *type = foundType;
@@ -481,12 +432,11 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
     }
     {
         // Only a value that is there takes the lock and a rewrite.
-        const std::shared_ptr<const Hive> now = ReadHive(*ref.root);
-        const HiveKey* seen = FindKey(ref, *now);
-        if (seen == nullptr && status == ERROR_FILE_NOT_FOUND && !IsRunKeyOrAbove(ref)) {
+        const linux_detail::HiveLookup seen = Read(ref, &name);
+        if (!seen.keyFound && status == ERROR_FILE_NOT_FOUND && !IsRunKeyOrAbove(ref)) {
             return ERROR_KEY_DELETED;
         }
-        if (seen == nullptr || seen->FindValue(name) == nullptr) {
+        if (!seen.valueFound) {
             return status;
         }
     }
@@ -504,6 +454,10 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
         return status == ERROR_ACCESS_DENIED ? status : ERROR_SUCCESS;
     }
     return status;
+}
+
+void ForgetRegistryReads() {
+    linux_detail::ForgetHiveIndexes();
 }
 
 LONG RegCloseKey(HKEY key) {

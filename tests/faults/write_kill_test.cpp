@@ -65,6 +65,18 @@ Traced KillAtStop(const std::function<void()>& write, int stop) {
     return Traced::Killed;
 }
 
+// Writes in a child of its own, so that this process's memory stays as it was: every traced
+// child then starts from the same state and makes the same calls in the same order.
+bool WriteInAChild(const Writer& w, int n) {
+    const pid_t child = fork();
+    if (child == 0) {
+        w.write(n);
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class KilledWriterTest : public TempTreeTest {
   protected:
     void SetUp() override {
@@ -130,7 +142,7 @@ TEST_F(KilledWriterTest, KilledAtEverySystemCallOfAWrite) {
         int before = 0, after = 0;
         int stop = 0;
         for (;; ++stop) {
-            w.write(0);
+            ASSERT_TRUE(WriteInAChild(w, 0));
             const Traced traced = KillAtStop([&] { w.write(1); }, stop);
             if (traced == Traced::NotPermitted) {
                 GTEST_SKIP() << "this system does not let a process trace its child";

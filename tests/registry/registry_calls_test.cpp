@@ -268,8 +268,9 @@ TEST_F(RegistryCalls, HiveFilesInEveryFormAreReadAndChangedInTheirOwnForm) {
     }
 }
 
-// Reads reuse the last parse of a hive only while its bytes are the same: a file another
-// program rewrites in place, at once and at the same size, is read afresh.
+// Reads keep an index of a hive's keys while the file seems the same, but read the key's
+// sections themselves each time: a file another program rewrites in place, at once and at
+// the same size (its times may not even move), is read afresh.
 TEST_F(RegistryCalls, AHiveChangedInPlaceIsReadAfresh) {
     for (const char* text : {"aaaa", "bbbb", "cccc"}) {
         WriteFile(HiveFile("HKEY_LOCAL_MACHINE"),

@@ -1,0 +1,148 @@
+// The whole start-up (a new window Main and its Load event, offscreen, sounds off, every
+// request refused at once) with a large HKLM hive beside the same with a small one, each
+// start in a process of its own, alternating which goes first.
+//   hive_startup_bench [runs] [extra keys]
+// Both accounts have every catalogue program installed; the large hive adds [extra keys]
+// unrelated keys (default 20000, about 3 MB). Prints the medians of the start-up's time,
+// of the resident size once it is over (VmRSS) and of the process's peak (VmHWM), and the
+// ratios large / small (goal: time at most 1.1, nothing of the hive's size left resident).
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "bench/registry/catalogue_hive.h"
+#include "platform/form.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+long StatusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(field));
+        }
+    }
+    return 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// One start-up in this process; prints "milliseconds VmRSS-KiB VmHWM-KiB".
+int Child(int argc, char** argv, int extra) {
+    std::string root = (fs::temp_directory_path() / "hive_startup-XXXXXX").string();
+    if (mkdtemp(root.data()) == nullptr) {
+        return 1;
+    }
+    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "XDG_RUNTIME_DIR"};
+    const char* dirs[] = {"home", "home/.config", "home/.local/share", "tmp", "run"};
+    for (int i = 0; i < 5; ++i) {
+        fs::create_directories(fs::path(root) / dirs[i]);
+        setenv(names[i], (fs::path(root) / dirs[i]).c_str(), 1);
+    }
+    fs::permissions(fs::path(root) / "run", fs::perms::owner_all);
+    WriteBenchFile(fs::path(root) / "home/.config/VelorinMenu/VelorinMenu.cfg",
+                   "[Velorin Menu]\r\nPlaySnds=NO\r\n");
+    WriteCatalogueHives(root, fs::path(root) / "home/.local/share/VelorinMenu/registry", extra);
+    // Nothing listens on port 1: every request is refused at once.
+    setenv("http_proxy", "http://127.0.0.1:1", 1);
+    setenv("https_proxy", "http://127.0.0.1:1", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(Quiet);
+    int result = 0;
+    {
+        auto application = platform::CreateFormApplication(argc, argv);
+        ResetProgramState();
+        MainWindow window(*application);
+        const auto t0 = std::chrono::steady_clock::now();
+        MainLoad();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        int installed = 0;
+        for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+            installed += ProgramEntry[n].Path.empty() ? 0 : 1;
+        }
+        result = installed == ProgramCount ? 0 : 1;
+        std::printf("%.3f %ld %ld\n", ms, StatusKiB("VmRSS:"), StatusKiB("VmHWM:"));
+    }
+    fs::remove_all(root);
+    return result;
+}
+
+struct Figures {
+    std::vector<double> ms, rss, hwm;
+};
+
+bool RunChild(const char* self, int extra, Figures& f) {
+    const std::string command = std::string("'") + self + "' child " + std::to_string(extra);
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
+        return false;
+    }
+    double ms = 0;
+    long rss = 0, hwm = 0;
+    const bool read = std::fscanf(p, "%lf %ld %ld", &ms, &rss, &hwm) == 3;
+    const bool ok = pclose(p) == 0 && read;
+    if (ok) {
+        f.ms.push_back(ms);
+        f.rss.push_back(rss / 1024.0);
+        f.hwm.push_back(hwm / 1024.0);
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "child") {
+        return Child(argc, argv, std::atoi(argv[2]));
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    const int extra = argc > 2 ? std::max(0, std::atoi(argv[2])) : 20000;
+    const std::string selfPath = fs::read_symlink("/proc/self/exe").string();
+    const char* self = selfPath.c_str();
+    Figures small, large, warm;
+    // One uncounted start of each first.
+    if (!RunChild(self, 0, warm) || !RunChild(self, extra, warm)) {
+        std::fprintf(stderr, "a start-up failed\n");
+        return 1;
+    }
+    for (int r = 0; r < runs; ++r) {
+        const bool largeFirst = r % 2 == 0;
+        if (!RunChild(self, largeFirst ? extra : 0, largeFirst ? large : small) ||
+            !RunChild(self, largeFirst ? 0 : extra, largeFirst ? small : large)) {
+            std::fprintf(stderr, "a start-up failed\n");
+            return 1;
+        }
+    }
+    std::printf("%d runs; large hive: %d extra keys\n", runs, extra);
+    std::printf("%-28s %12s %12s %8s\n", "median", "small hive", "large hive", "ratio");
+    std::printf("%-28s %12.2f %12.2f %8.3f\n", "start-up, ms", Median(small.ms), Median(large.ms),
+                Median(large.ms) / Median(small.ms));
+    std::printf("%-28s %12.2f %12.2f %8.3f\n", "resident after, MiB", Median(small.rss),
+                Median(large.rss), Median(large.rss) / Median(small.rss));
+    std::printf("%-28s %12.2f %12.2f %8.3f\n", "peak resident, MiB", Median(small.hwm),
+                Median(large.hwm), Median(large.hwm) / Median(small.hwm));
+    return 0;
+}
