@@ -158,12 +158,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
             if (!size.isValid()) {
                 return false;
             }
-            surface_ = QImage();
-            pictureName_ = name;
-            pictureSize_ = size;
-            if (autoSize_) {
-                resize(size);
-            }
+            NamePicture(name, size);
             return true;
         }
         const QImage image = qt::ProgramPicture(name);
@@ -175,6 +170,12 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     }
     void SetPictureFrom(const PictureBox& source) override {
         const auto& from = static_cast<const QtPictureBox&>(source);
+        // A hidden taker (the closed window's panel) of a picture not decoded yet decodes it
+        // when it is first shown or drawn on, like a holder.
+        if (isHidden() && from.surface_.isNull() && !from.pictureName_.empty()) {
+            NamePicture(from.pictureName_, from.pictureSize_);
+            return;
+        }
         TakePicture(from.Surface());
         // The taker shares the decoded picture while it shows it; once it shows another, the
         // holder's copy would be kept for nothing, so the holder decodes it again when asked.
@@ -322,6 +323,17 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         if (!pictureName_.empty()) {
             surface_ = QImage();
         }
+    }
+    // The picture to decode when the surface is first needed.
+    void NamePicture(const std::string& name, const QSize& size) {
+        caption_.reset();
+        surface_ = QImage();
+        pictureName_ = name;
+        pictureSize_ = size;
+        if (autoSize_) {
+            resize(size);
+        }
+        update();
     }
     void TakePicture(const QImage& image) {
         pictureName_.clear();
@@ -571,10 +583,17 @@ class QtForm final : public QWidget, public Form {
         setWindowTitle(QString::fromStdString(caption));
     }
     void SetIcon(const std::string& pictureName) override {
-        const QImage icon = qt::ProgramPicture(pictureName);
-        if (!icon.isNull()) {
-            setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-        }
+        // Set once the event loop runs: the window can appear without it, and decoding it
+        // loads an image plugin.
+        QMetaObject::invokeMethod(
+            this,
+            [this, pictureName]() {
+                const QImage icon = qt::ProgramPicture(pictureName);
+                if (!icon.isNull()) {
+                    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+                }
+            },
+            Qt::QueuedConnection);
     }
     void SetPointer(Pointer pointer) override { setCursor(qt::PointerCursor(pointer)); }
 

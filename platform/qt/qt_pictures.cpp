@@ -20,6 +20,19 @@ QByteArray PictureBytes(const std::string& name) {
     return file.readAll();
 }
 
+// Reads a picture with the one decoder for the format its name's extension gives. Left to
+// guess, or even told a format that Qt decodes itself, the reader asks every image plugin
+// whether it knows it, which loads them all, and the libraries they need, before the window
+// can appear.
+QImageReader& ReadAs(QImageReader& reader, const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        reader.setFormat(QByteArray::fromStdString(name.substr(dot + 1)).toLower());
+        reader.setAutoDetectImageFormat(false);
+    }
+    return reader;
+}
+
 QCursor CursorFromFile(const std::string& name, Qt::CursorShape fallback) {
     const QByteArray bytes = PictureBytes(name);
     // Header of 6 bytes, then the first entry: hot spot x and y at bytes 4 and 6 of it.
@@ -32,8 +45,8 @@ QCursor CursorFromFile(const std::string& name, Qt::CursorShape fallback) {
     };
     QBuffer buffer;
     buffer.setData(bytes);
-    QImageReader reader(&buffer, "cur");
-    QImage image = reader.read();
+    QImageReader reader(&buffer);
+    QImage image = ReadAs(reader, name).read();
     if (image.isNull()) {
         return QCursor(fallback);
     }
@@ -51,13 +64,12 @@ QCursor CursorFromFile(const std::string& name, Qt::CursorShape fallback) {
 }  // namespace
 
 QImage ProgramPicture(const std::string& name) {
-    const QByteArray bytes = PictureBytes(name);
-    if (bytes.isEmpty()) {
+    QFile file(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QImage image;
-    image.loadFromData(bytes);
-    return image;
+    QImageReader reader(&file);
+    return ReadAs(reader, name).read();
 }
 
 QSize ProgramPictureSize(const std::string& name) {
@@ -66,7 +78,7 @@ QSize ProgramPictureSize(const std::string& name) {
         return {};
     }
     QImageReader reader(&file);
-    return reader.canRead() ? reader.size() : QSize();
+    return ReadAs(reader, name).canRead() ? reader.size() : QSize();
 }
 
 QCursor PointerCursor(Pointer pointer) {
@@ -77,10 +89,16 @@ QCursor PointerCursor(Pointer pointer) {
             return QCursor(Qt::WaitCursor);
         case Pointer::NoDrop:
             return QCursor(Qt::ForbiddenCursor);
-        case Pointer::UpHand:
-            return CursorFromFile("up_hand.cur", Qt::PointingHandCursor);
-        case Pointer::DiagonalHand:
-            return CursorFromFile("diagonal_hand.cur", Qt::PointingHandCursor);
+        // Decoded once: many controls show the same hand.
+        case Pointer::UpHand: {
+            static const QCursor upHand = CursorFromFile("up_hand.cur", Qt::PointingHandCursor);
+            return upHand;
+        }
+        case Pointer::DiagonalHand: {
+            static const QCursor diagonalHand =
+                CursorFromFile("diagonal_hand.cur", Qt::PointingHandCursor);
+            return diagonalHand;
+        }
         case Pointer::Default:
             break;
     }
