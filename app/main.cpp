@@ -48,13 +48,18 @@ int main(int argc, char** argv) {
     // without writing the settings, rather than run on without a window.
     window.Window().OnClose(EndEventLoop);
     window.Window().Show();
-    // The requests begin once the event loop runs, after the window has been shown.
+    // The requests begin once the window has appeared, so that they take nothing from its
+    // first showing; a window the display never shows gets them a second after it.
     platform::Timer& requests = window.Window().AddTimer();
-    requests.SetInterval(1);
-    requests.OnTimer([&requests]() {
-        requests.SetEnabled(false);
-        StartupRequests();
-    });
+    const auto startRequests = [&requests]() {
+        if (requests.Enabled()) {
+            requests.SetEnabled(false);
+            StartupRequests();
+        }
+    };
+    requests.SetInterval(1000);
+    requests.OnTimer(startRequests);
     requests.SetEnabled(true);
+    window.Window().OnFirstShown(startRequests);
     return application->Run();
 }

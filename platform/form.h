@@ -224,6 +224,8 @@ class Form {
     virtual void Repaint() = 0;
     // Raised once when the window first becomes the active window.
     virtual void OnActivate(ClickHandler handler) = 0;
+    // Raised once, when the window has first appeared on the screen (mapped and exposed).
+    virtual void OnFirstShown(ClickHandler handler) = 0;
     virtual void OnClose(ClickHandler handler) = 0;
 
     // A native identifier of the window (an X window id), 0 when it has none.

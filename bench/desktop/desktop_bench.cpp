@@ -5,9 +5,13 @@
 // - idle: CPU time and wake-ups per second of the program left closed, without and with an
 //   update listed (the update button blinking), and of the minimal window, measured over
 //   the same seconds side by side;
-// - memory: the peak resident size (VmHWM) of each at the end of the idle time.
-// The maker's test server answers the run ping and the update list on loopback; sounds are on,
-// as in the default settings, played into a private PulseAudio daemon's null sink.
+// - memory: the resident size (VmRSS) of each at the end of the idle time, about 30 s after
+//   its start, and its peak (VmHWM).
+// The start-up is measured twice: with the maker's test server answering the run ping and the
+// update list on loopback, and with it silent (it takes every connection and never answers).
+// The certificates trusted are the system's bundle plus the test authority, as a real install
+// has them. Sounds are on, as in the default settings, played into a private PulseAudio
+// daemon's null sink. Where the dock plank is installed, it is measured idle beside them.
 //
 // Usage: desktop_bench [start-up runs, 15] [idle seconds, 30] [idle rounds, 3]
 // VM_BENCH_PROGRAM, when set, names the program to start instead of the one built beside the
@@ -169,7 +173,8 @@ class MapWatch {
         created_.clear();
     }
 
-    std::optional<Clock::time_point> WaitViewable(pid_t pid, int ms) {
+    // anySize: any window of the process will do (a reference that is no emblem).
+    std::optional<Clock::time_point> WaitViewable(pid_t pid, int ms, bool anySize = false) {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
         while (!interrupted && Clock::now() < end) {
             if (XPending(dpy_) == 0) {
@@ -184,7 +189,7 @@ class MapWatch {
                 // Its own map event, wherever the window manager puts it.
                 created_.push_back(e.xcreatewindow.window);
                 XSelectInput(dpy_, e.xcreatewindow.window, StructureNotifyMask);
-            } else if (e.type == MapNotify && Shown(pid)) {
+            } else if (e.type == MapNotify && Shown(pid, anySize)) {
                 return seen;
             }
         }
@@ -192,12 +197,15 @@ class MapWatch {
     }
 
   private:
-    bool Shown(pid_t pid) {
+    bool Shown(pid_t pid, bool anySize) {
         for (Window w : created_) {
             XWindowAttributes a;
             if (XGetWindowAttributes(dpy_, w, &a) == 0 || a.map_state != IsViewable ||
                 !Within(PidOf(w), pid)) {
                 continue;
+            }
+            if (anySize) {
+                return true;
             }
             Bool shaped = False, clipShaped = False;
             int x, y, cx, cy;
@@ -299,8 +307,11 @@ Usage UsageOf(pid_t pid) {
     return u;
 }
 
-// The peak resident size, and the anonymous (the process's own, not file-backed) part of the
-// resident size now, in KiB.
+// The resident size now and at its peak, and the anonymous (the process's own, not file-backed)
+// part of the resident size now, in KiB.
+double ResidentKiB(pid_t pid) {
+    return StatusField(ReadAll("/proc/" + std::to_string(pid) + "/status"), "VmRSS");
+}
 double PeakResidentKiB(pid_t pid) {
     return StatusField(ReadAll("/proc/" + std::to_string(pid) + "/status"), "VmHWM");
 }
@@ -311,7 +322,9 @@ double AnonymousResidentKiB(pid_t pid) {
 struct Contender {
     const char* name;
     std::string binary;
-    bool update = false;  // the maker's server lists a newer version for this start
+    bool update = false;       // the maker's server lists a newer version for this start
+    bool anySize = false;      // its first window of any size counts as its start
+    bool asksForList = false;  // fetches the update list once its window is shown
 };
 
 struct Env {
@@ -324,6 +337,14 @@ void ServeUpdateList(const Env& env, bool update) {
     env.server->Serve("/_updates.dat", UpdateListAt(update ? 10300 : 10200));
 }
 
+std::size_t ListRequests(const Env& env) {
+    std::size_t count = 0;
+    for (const RecordedRequest& r : env.server->Requests()) {
+        count += r.method == "GET" && r.path == "/_updates.dat" ? 1 : 0;
+    }
+    return count;
+}
+
 // Starts one contender and waits for its window; the milliseconds it took, or a negative
 // value when no window came.
 double StartAndWait(const Env& env, const Contender& c, const Account& account, pid_t& pid) {
@@ -331,16 +352,17 @@ double StartAndWait(const Env& env, const Contender& c, const Account& account, 
     env.watch->Reset();
     Clock::time_point started;
     pid = account.Start(c.binary, started);
-    const std::optional<Clock::time_point> mapped = env.watch->WaitViewable(pid, 20000);
+    const std::optional<Clock::time_point> mapped = env.watch->WaitViewable(pid, 20000, c.anySize);
     return mapped ? Milliseconds(*mapped - started) : -1;
 }
 
-void StartupFigures(const Env& env, const Contender& program, const Contender& reference,
-                    int runs) {
+void StartupFigures(const Env& env, const Contender& program, const Contender& reference, int runs,
+                    const char* server) {
     // Wall time to the window, and the CPU time the process had used by then.
     std::vector<double> times[2], cpu[2];
     const Contender* contenders[2] = {&program, &reference};
-    std::printf("start-up, process spawned to emblem-sized window viewable (ms; CPU ms):\n");
+    std::printf("start-up, %s, process spawned to emblem-sized window viewable (ms; CPU ms):\n",
+                server);
     // One start of each first, not counted: the page cache holds both afterwards.
     for (int run = -1; run < runs && !interrupted; ++run) {
         bool both = true;
@@ -376,7 +398,7 @@ void StartupFigures(const Env& env, const Contender& program, const Contender& r
 void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int seconds,
                  int rounds) {
     const std::size_t n = contenders.size();
-    std::vector<std::vector<double>> cpu(n), ticks(n), wakes(n), peak(n), anonymous(n);
+    std::vector<std::vector<double>> cpu(n), ticks(n), wakes(n), resident(n), peak(n), anonymous(n);
     std::printf("idle for %d s, closed, all side by side (%%: of one core; wake-ups per s):\n",
                 seconds);
     for (int round = 0; round < rounds && !interrupted; ++round) {
@@ -385,8 +407,15 @@ void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int s
         bool started = true;
         for (std::size_t i = 0; i < n; ++i) {
             accounts.push_back(std::make_unique<Account>(env.base));
+            const std::size_t lists = ListRequests(env);
             if (StartAndWait(env, contenders[i], *accounts[i], pids[i]) < 0) {
                 started = false;
+            }
+            // The list this start was meant to see, fetched before the next start serves
+            // another.
+            for (int wait = 0;
+                 contenders[i].asksForList && ListRequests(env) == lists && wait < 200; ++wait) {
+                Pause(std::chrono::milliseconds(50));
             }
         }
         // The greeting played to its end, the first paints done.
@@ -400,6 +429,7 @@ void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int s
         const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
         for (std::size_t i = 0; i < n; ++i) {
             after[i] = UsageOf(pids[i]);
+            resident[i].push_back(ResidentKiB(pids[i]) / 1024);
             peak[i].push_back(PeakResidentKiB(pids[i]) / 1024);
             anonymous[i].push_back(AnonymousResidentKiB(pids[i]) / 1024);
         }
@@ -416,16 +446,21 @@ void IdleFigures(const Env& env, const std::vector<Contender>& contenders, int s
     std::printf("  median over %d rounds:\n", rounds);
     for (std::size_t i = 0; i < n; ++i) {
         std::printf(
-            "    %-20s CPU %.3f%% of one core (utime+stime %.3f%%), %.1f wake-ups/s, "
-            "peak resident %.1f MiB (anonymous %.1f MiB)\n",
-            contenders[i].name, Median(cpu[i]), Median(ticks[i]), Median(wakes[i]), Median(peak[i]),
-            Median(anonymous[i]));
+            "    %-20s CPU %.3f%% of one core (utime+stime %.3f%%), %.2f wake-ups/s, "
+            "resident %.1f MiB (anonymous %.1f MiB), peak %.1f MiB\n",
+            contenders[i].name, Median(cpu[i]), Median(ticks[i]), Median(wakes[i]),
+            Median(resident[i]), Median(anonymous[i]), Median(peak[i]));
     }
-    const double reference = Median(peak[n - 1]);
+    // The minimal window is the last but for plank, when plank is there.
+    const std::size_t minimal = contenders[n - 1].anySize ? n - 2 : n - 1;
+    const double reference = Median(resident[minimal]), referencePeak = Median(peak[minimal]);
     std::printf(
-        "  goals: idle without update under 0.2%% (%.3f%%); peak resident within 1.2 times"
-        " the reference (%.2f)\n",
-        Median(cpu[0]), reference > 0 ? Median(peak[0]) / reference : 0);
+        "  goals: idle without update under 0.01%% (%.3f%%) and 0.1 wake-ups/s (%.2f); resident "
+        "%d s after start at most 1.3 times the minimal window's (%.2f), peak at most 1.5 times "
+        "(%.2f)\n",
+        Median(cpu[0]), Median(wakes[0]), seconds + 3,
+        reference > 0 ? Median(resident[0]) / reference : 0,
+        referencePeak > 0 ? Median(peak[0]) / referencePeak : 0);
 }
 
 }  // namespace
@@ -467,19 +502,34 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the PulseAudio daemon did not start\n");
         } else {
             server.Serve("/_menu-run", "counted\n");
+            // The system's certificates and the test authority in one bundle, as an installed
+            // program reads them.
+            const fs::path bundle = fs::path(base) / "ca-bundle.pem";
+            {
+                std::ofstream out(bundle);
+                out << ReadAll("/etc/ssl/certs/ca-certificates.crt") << ReadAll(server.CaFile());
+            }
+            setenv("SSL_CERT_FILE", bundle.c_str(), 1);
             MapWatch watch;
             const Env env{base, &server, &watch};
             const char* chosen = std::getenv("VM_BENCH_PROGRAM");
             const std::string binary = chosen != nullptr ? chosen : VM_MENU_BINARY;
-            const Contender program{"program", binary};
-            const Contender blinking{"program+update", binary, true};
+            const Contender program{"program", binary, false, false, true};
+            const Contender blinking{"program+update", binary, true, false, true};
             const Contender reference{"minimal", VM_MINIMAL_WINDOW};
+            std::vector<Contender> idle{program, blinking, reference};
+            if (fs::exists("/usr/bin/plank")) {
+                idle.push_back({"plank", "/usr/bin/plank", false, true});
+            }
             if (watch.Ready()) {
                 if (runs > 0) {
-                    StartupFigures(env, program, reference, runs);
+                    StartupFigures(env, program, reference, runs, "server answering");
+                    server.SetBehaviour("* silent\nCONNECT silent\n");
+                    StartupFigures(env, program, reference, runs, "server silent");
+                    server.SetBehaviour("");
                 }
                 if (seconds > 0 && rounds > 0) {
-                    IdleFigures(env, {program, blinking, reference}, seconds, rounds);
+                    IdleFigures(env, idle, seconds, rounds);
                 }
                 result = interrupted ? 1 : 0;
             }

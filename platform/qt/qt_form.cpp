@@ -655,6 +655,7 @@ class QtForm final : public QWidget, public Form {
     bool Visible() const override { return isVisible(); }
     void Repaint() override { repaint(); }
     void OnActivate(ClickHandler handler) override { activate_ = std::move(handler); }
+    void OnFirstShown(ClickHandler handler) override { shown_ = std::move(handler); }
     void OnClose(ClickHandler handler) override { close_ = std::move(handler); }
     std::uint64_t NativeId() const override {
         return windowHandle() != nullptr && windowHandle()->handle() != nullptr ? winId() : 0;
@@ -673,6 +674,9 @@ class QtForm final : public QWidget, public Form {
                 move(wanted_);
             }
             qt::SkipTaskbar(this);
+            if (shown_) {
+                QTimer::singleShot(0, this, [this]() { shown_(); });
+            }
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -706,7 +710,7 @@ class QtForm final : public QWidget, public Form {
     bool topMost_ = false;
     bool exposed_ = false;
     bool activated_ = false;
-    ClickHandler activate_, close_;
+    ClickHandler activate_, shown_, close_;
 };
 
 // Qt ends a start it cannot make (a platform plugin that does not load) with a fatal message,
