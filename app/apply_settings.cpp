@@ -55,6 +55,16 @@ void PaintPositionButton() {
 
 }  // namespace
 
+void ShowProgramTips() {
+    if (Main == nullptr || Main->Window == nullptr) {
+        return;
+    }
+    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+        const ProgramRecord& entry = ProgramEntry[static_cast<std::size_t>(n)];
+        Main->Btn(n).SetToolTip(Tip(entry.Path.empty() ? 5 : 4, QuoteText(entry.Name, true)));
+    }
+}
+
 void ApplyAutoRun(const std::string& executableFolder, const std::string& executableName) {
     if (Settings.AutoRun) {
         if (UpperCase(executableFolder) != BuildFolder) {
@@ -82,10 +92,7 @@ void ApplySettings(std::int16_t mode) {
 
         Main->Lng->SetToolTip(Tip(4096));
 
-        for (std::int16_t n = 1; n <= ProgramCount; ++n) {
-            const ProgramRecord& entry = ProgramEntry[static_cast<std::size_t>(n)];
-            Main->Btn(n).SetToolTip(Tip(entry.Path.empty() ? 5 : 4, QuoteText(entry.Name, true)));
-        }
+        ShowProgramTips();
 
         Main->BtnUpd->SetToolTip(Tip(UpdateAvailable ? 8193 : 8192));
 

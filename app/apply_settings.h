@@ -9,6 +9,9 @@
 // Does nothing while the window Main does not exist.
 void ApplySettings(std::int16_t mode);
 
+// The program buttons' tooltips, from what detection found (part of ApplySettings(0)).
+void ShowProgramTips();
+
 // The autorun entry for the executable in the given folder (the program's path form) with
 // the given file name: written when AutoRun is on, unless the folder is the maker's
 // development folder; removed when it is off.

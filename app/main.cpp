@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         Main->Window->Repaint();
         PlayMenuSound(2);
     });
-    if (!MainLoad()) {
+    if (!MainLoadWindow()) {
         return 0;
     }
     // The quit button (and the update install through it) ends the event loop.
@@ -48,18 +48,20 @@ int main(int argc, char** argv) {
     // without writing the settings, rather than run on without a window.
     window.Window().OnClose(EndEventLoop);
     window.Window().Show();
-    // The requests begin once the window has appeared, so that they take nothing from its
-    // first showing; a window the display never shows gets them a second after it.
-    platform::Timer& requests = window.Window().AddTimer();
-    const auto startRequests = [&requests]() {
-        if (requests.Enabled()) {
-            requests.SetEnabled(false);
+    // Detection and then the requests come once the window has appeared, so that they take
+    // nothing from its first showing; a window the display never shows gets them a second
+    // after it. No click can reach the panel before then.
+    platform::Timer& rest = window.Window().AddTimer();
+    const auto startRest = [&rest]() {
+        if (rest.Enabled()) {
+            rest.SetEnabled(false);
+            DetectPrograms();
             StartupRequests();
         }
     };
-    requests.SetInterval(1000);
-    requests.OnTimer(startRequests);
-    requests.SetEnabled(true);
-    window.Window().OnFirstShown(startRequests);
+    rest.SetInterval(1000);
+    rest.OnTimer(startRest);
+    rest.SetEnabled(true);
+    window.Window().OnFirstShown(startRest);
     return application->Run();
 }

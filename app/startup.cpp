@@ -77,6 +77,21 @@ bool IsInstallSwitch(const std::string& argumentText) {
 }
 
 bool MainLoad() {
+    if (!MainLoadWindow()) {
+        return false;
+    }
+    DetectPrograms();
+    return true;
+}
+
+void DetectPrograms() {
+    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+        DetectProgram(n);
+    }
+    ShowProgramTips();
+}
+
+bool MainLoadWindow() {
     // A second start ends here, before any folder, file or ping.
     if (platform::AnotherInstanceRunning()) {
         return false;
@@ -124,10 +139,6 @@ bool MainLoad() {
     LoadLanguage();
     ListLanguages(*Main->Lng, " ");
     SelectCurrentLanguage();
-
-    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
-        DetectProgram(n);
-    }
 
     for (int n = 1; n <= 9; ++n) {
         PaintLinkFace(n);

@@ -1,11 +1,13 @@
-// The whole start-up (a new window Main and its Load event, offscreen, sounds off, every
-// request refused at once) with a large HKLM hive beside the same with a small one, each
-// start in a process of its own, alternating which goes first.
+// The start-up (a new window Main and its Load event, offscreen, sounds off, every request
+// refused at once) with a large HKLM hive beside the same with a small one, each start in a
+// process of its own, alternating which goes first: the part before the window is shown
+// (MainLoadWindow) and detection, which the program runs once the window has appeared.
 //   hive_startup_bench [runs] [extra keys]
 // Both accounts have every catalogue program installed; the large hive adds [extra keys]
-// unrelated keys (default 20000, about 3 MB). Prints the medians of the start-up's time,
-// of the resident size once it is over (VmRSS) and of the process's peak (VmHWM), and the
-// ratios large / small (goal: time at most 1.1, nothing of the hive's size left resident).
+// unrelated keys (default 20000, about 3 MB). Prints the medians of the time to the window and
+// of detection's, of the resident size once both are over (VmRSS) and of the process's peak
+// (VmHWM), and the ratios large / small (goal: time to the window at most 1.1, nothing of the
+// hive's size left resident).
 #include <unistd.h>
 
 #include <QtGlobal>
@@ -48,7 +50,7 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// One start-up in this process; prints "milliseconds VmRSS-KiB VmHWM-KiB".
+// One start-up in this process; prints "window-ms detection-ms VmRSS-KiB VmHWM-KiB".
 int Child(int argc, char** argv, int extra) {
     std::string root = (fs::temp_directory_path() / "hive_startup-XXXXXX").string();
     if (mkdtemp(root.data()) == nullptr) {
@@ -74,24 +76,27 @@ int Child(int argc, char** argv, int extra) {
         auto application = platform::CreateFormApplication(argc, argv);
         ResetProgramState();
         MainWindow window(*application);
-        const auto t0 = std::chrono::steady_clock::now();
-        MainLoad();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count();
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        MainLoadWindow();
+        const auto t1 = Clock::now();
+        DetectPrograms();
+        const auto t2 = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double detectMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
         int installed = 0;
         for (std::int16_t n = 1; n <= ProgramCount; ++n) {
             installed += ProgramEntry[n].Path.empty() ? 0 : 1;
         }
         result = installed == ProgramCount ? 0 : 1;
-        std::printf("%.3f %ld %ld\n", ms, StatusKiB("VmRSS:"), StatusKiB("VmHWM:"));
+        std::printf("%.3f %.3f %ld %ld\n", ms, detectMs, StatusKiB("VmRSS:"), StatusKiB("VmHWM:"));
     }
     fs::remove_all(root);
     return result;
 }
 
 struct Figures {
-    std::vector<double> ms, rss, hwm;
+    std::vector<double> ms, detect, rss, hwm;
 };
 
 bool RunChild(const char* self, int extra, Figures& f) {
@@ -100,12 +105,13 @@ bool RunChild(const char* self, int extra, Figures& f) {
     if (p == nullptr) {
         return false;
     }
-    double ms = 0;
+    double ms = 0, detect = 0;
     long rss = 0, hwm = 0;
-    const bool read = std::fscanf(p, "%lf %ld %ld", &ms, &rss, &hwm) == 3;
+    const bool read = std::fscanf(p, "%lf %lf %ld %ld", &ms, &detect, &rss, &hwm) == 4;
     const bool ok = pclose(p) == 0 && read;
     if (ok) {
         f.ms.push_back(ms);
+        f.detect.push_back(detect);
         f.rss.push_back(rss / 1024.0);
         f.hwm.push_back(hwm / 1024.0);
     }
@@ -138,8 +144,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%d runs; large hive: %d extra keys\n", runs, extra);
     std::printf("%-28s %12s %12s %8s\n", "median", "small hive", "large hive", "ratio");
-    std::printf("%-28s %12.2f %12.2f %8.3f\n", "start-up, ms", Median(small.ms), Median(large.ms),
-                Median(large.ms) / Median(small.ms));
+    std::printf("%-28s %12.2f %12.2f %8.3f\n", "to the window, ms", Median(small.ms),
+                Median(large.ms), Median(large.ms) / Median(small.ms));
+    std::printf("%-28s %12.2f %12.2f %8.3f\n", "detection after it, ms", Median(small.detect),
+                Median(large.detect), Median(large.detect) / Median(small.detect));
     std::printf("%-28s %12.2f %12.2f %8.3f\n", "resident after, MiB", Median(small.rss),
                 Median(large.rss), Median(large.rss) / Median(small.rss));
     std::printf("%-28s %12.2f %12.2f %8.3f\n", "peak resident, MiB", Median(small.hwm),
