@@ -349,6 +349,22 @@ TEST_F(StartupX11Test, TheMenuLoadsNoNetworkLibraryItsHelperEndsWithIt) {
     EXPECT_EQ(HelpersRunning(), before);
 }
 
+TEST_F(StartupX11Test, TheClosedMenuLoadsNoImageDecoderItDoesNotUse) {
+    const pid_t pid = Start();
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(WaitForGets(2).size(), 2u);
+    // Its pictures are bitmaps, read by Qt's own decoder: asking every image plugin about
+    // them would load JPEG and GIF decoders before the window could appear.
+    std::ifstream mapsFile("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps{std::istreambuf_iterator<char>(mapsFile), {}};
+    ASSERT_FALSE(maps.empty());
+    for (const char* library : {"libqjpeg", "libjpeg", "libqgif"}) {
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+    }
+    ASSERT_TRUE(QuitByButton(pid, window));
+}
+
 TEST_F(StartupX11Test, WithoutItsNetworkHelperTheMenuWorksWithoutNetwork) {
     const std::string binary = PortableCopy();  // the program without the helper beside it
     const pid_t pid = Start({}, binary);
