@@ -604,7 +604,11 @@ class QtForm final : public QWidget, public Form {
     }
     void Resize(int width, int height) override { resize(width, height); }
     Point Place() const override { return {x(), y()}; }
-    Size OuterSize() const override { return {frameGeometry().width(), frameGeometry().height()}; }
+    // The window has no frame of its own, and its outline is set on the window itself, not on
+    // whatever frame the window manager puts around it. Qt's frame geometry is read from that
+    // frame, which while the manager is still adopting the window can be a 1 by 1 placeholder:
+    // the outline then landed hundreds of pixels off, and the open panel took no click.
+    Size OuterSize() const override { return {width(), height()}; }
     Size InnerSize() const override { return {width(), height()}; }
     Point ClientToScreen(Point point) const override {
         const QPoint p = mapToGlobal(QPoint(point.x, point.y));
