@@ -2,10 +2,8 @@
 
 #include <malloc.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,60 +14,6 @@
 namespace platform::linux_detail {
 
 namespace {
-
-// What tells one file apart from another, or from itself changed: a change always moves the
-// change time, and a file replaced is a new inode.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& out) {
-    out.resize(length);
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n =
-            pread(fd, out.data() + got, length - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            out.clear();
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    return true;
-}
 
 struct CachedIndex {
     FileIdentity identity;
@@ -96,13 +40,13 @@ HiveLookup OnlyTheRoot(const std::vector<std::string>& path) {
 
 HiveLookup ReadFromHive(const std::string& nativePath, std::string_view rootName,
                         const std::vector<std::string>& path, const std::string* valueName) {
-    const Descriptor fd(OpenRegularForReading(nativePath));
+    const FileDescriptor fd(OpenRegularForReading(nativePath));
     struct stat st {};
     if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 ||
         static_cast<std::uint64_t>(st.st_size) > kMaxHiveSize) {
         return OnlyTheRoot(path);
     }
-    const FileIdentity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    const FileIdentity identity = IdentityOf(st);
     try {
         std::shared_ptr<const HiveIndex> index;
         {
