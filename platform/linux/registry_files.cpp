@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_io.h"
@@ -36,6 +37,15 @@ bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& out) 
     }
     out.resize(got);
     return true;
+}
+
+std::function<bool(std::uint64_t, std::size_t, std::string&)> ReaderOf(int fd,
+                                                                       std::uint64_t limit) {
+    return [fd, limit](std::uint64_t offset, std::size_t length, std::string& out) {
+        const std::uint64_t left = offset < limit ? limit - offset : 0;
+        return ReadAt(fd, offset, static_cast<std::size_t>(std::min<std::uint64_t>(length, left)),
+                      out);
+    };
 }
 
 WholeFile ReadWholeFile(const std::string& nativePath, std::size_t maxSize, std::string& bytes) {

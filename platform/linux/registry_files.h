@@ -4,6 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace platform::linux_detail {
@@ -54,6 +59,53 @@ class FileDescriptor {
 // Up to `length` bytes of the file from `offset` on into `out` (fewer at its end); false on a
 // read error.
 bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& out);
+
+// Reads of the open file as ReadAt makes them, only as far as `limit`: a file that grows
+// meanwhile is read as it was.
+std::function<bool(std::uint64_t, std::size_t, std::string&)> ReaderOf(
+    int fd, std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+// What reads learnt of each file, kept while the file stays the same file; shared by the
+// callers of one process.
+template <class T>
+class FileCache {
+  public:
+    // The entry of the file at `path` when it was made from the file as it is; a stale one is
+    // let go.
+    std::shared_ptr<const T> Find(const std::string& path, const FileIdentity& identity) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = entries_.find(path);
+        if (it == entries_.end()) {
+            return nullptr;
+        }
+        if (it->second.identity == identity) {
+            return it->second.value;
+        }
+        entries_.erase(it);
+        return nullptr;
+    }
+    void Put(const std::string& path, const FileIdentity& identity,
+             std::shared_ptr<const T> value) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        entries_[path] = {identity, std::move(value)};
+    }
+    void Erase(const std::string& path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        entries_.erase(path);
+    }
+    void Clear() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+    }
+
+  private:
+    struct Entry {
+        FileIdentity identity;
+        std::shared_ptr<const T> value;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
 
 // The whole content of the file at the host path, when it is at most maxSize bytes.
 WholeFile ReadWholeFile(const std::string& nativePath, std::size_t maxSize, std::string& bytes);

@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 
 #include "platform/linux/registry_files.h"
@@ -16,51 +14,31 @@ namespace platform::linux_detail {
 
 namespace {
 
-struct CachedIndex {
-    FileIdentity identity;
-    std::shared_ptr<const WineRegistryIndex> index;  // one that is not Wine's holds nothing
-};
-
-std::mutex& CacheMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<std::string, CachedIndex>& Cache() {
-    static std::map<std::string, CachedIndex> cache;
+// An index that is not Wine's holds nothing.
+FileCache<WineRegistryIndex>& Cache() {
+    static FileCache<WineRegistryIndex> cache;
     return cache;
 }
 
 // The file's index as it is now, built when the file is new or changed; null when it cannot
 // be read.
 std::shared_ptr<const WineRegistryIndex> IndexOf(const std::string& nativePath,
-                                                 const FileDescriptor& fd, const HiveReadAt& read) {
+                                                 const FileDescriptor& fd) {
     struct stat st {};
     if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 ||
         static_cast<std::uint64_t>(st.st_size) > kMaxHiveSize) {
         return nullptr;
     }
     const FileIdentity identity = IdentityOf(st);
-    {
-        const std::lock_guard<std::mutex> lock(CacheMutex());
-        const auto it = Cache().find(nativePath);
-        if (it != Cache().end() && it->second.identity == identity) {
-            return it->second.index;
-        }
+    if (auto cached = Cache().Find(nativePath, identity)) {
+        return cached;
     }
-    // The file as it was when opened: one growing meanwhile is read only as far.
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    const HiveReadAt upToSize = [&read, size](std::uint64_t offset, std::size_t length,
-                                              std::string& out) {
-        const std::uint64_t left = offset < size ? size - offset : 0;
-        return read(offset, static_cast<std::size_t>(std::min<std::uint64_t>(length, left)), out);
-    };
     auto built = std::make_shared<WineRegistryIndex>();
-    if (!built->Build(upToSize) && built->ReadFailed()) {
+    if (!built->Build(ReaderOf(fd.Get(), static_cast<std::uint64_t>(st.st_size))) &&
+        built->ReadFailed()) {
         return nullptr;
     }
-    const std::lock_guard<std::mutex> lock(CacheMutex());
-    Cache()[nativePath] = {identity, built};
+    Cache().Put(nativePath, identity, built);
     return built;
 }
 
@@ -86,11 +64,9 @@ std::vector<std::vector<std::string>> WineViewPaths(WineView view, WineArch arch
 HiveLookup ReadFromWineFile(const std::string& nativePath, const std::vector<std::string>& path,
                             const std::string* valueName, WineView view) {
     const FileDescriptor fd(OpenRegularForReading(nativePath));
-    const HiveReadAt read = [&fd](std::uint64_t offset, std::size_t length, std::string& out) {
-        return ReadAt(fd.Get(), offset, length, out);
-    };
+    const HiveReadAt read = ReaderOf(fd.Get());
     try {
-        const std::shared_ptr<const WineRegistryIndex> index = IndexOf(nativePath, fd, read);
+        const std::shared_ptr<const WineRegistryIndex> index = IndexOf(nativePath, fd);
         if (!index) {
             return {};
         }
@@ -107,19 +83,15 @@ HiveLookup ReadFromWineFile(const std::string& nativePath, const std::vector<std
         }
         return first;
     } catch (const std::bad_alloc&) {
-        const std::lock_guard<std::mutex> lock(CacheMutex());
-        Cache().erase(nativePath);
+        Cache().Erase(nativePath);
         return {};
     }
 }
 
 WineArch WineFileArch(const std::string& nativePath) {
     const FileDescriptor fd(OpenRegularForReading(nativePath));
-    const HiveReadAt read = [&fd](std::uint64_t offset, std::size_t length, std::string& out) {
-        return ReadAt(fd.Get(), offset, length, out);
-    };
     try {
-        const std::shared_ptr<const WineRegistryIndex> index = IndexOf(nativePath, fd, read);
+        const std::shared_ptr<const WineRegistryIndex> index = IndexOf(nativePath, fd);
         return index ? index->Arch() : WineArch::Unknown;
     } catch (const std::bad_alloc&) {
         return WineArch::Unknown;
@@ -127,8 +99,7 @@ WineArch WineFileArch(const std::string& nativePath) {
 }
 
 void ForgetWineRegistryReads() {
-    const std::lock_guard<std::mutex> lock(CacheMutex());
-    Cache().clear();
+    Cache().Clear();
 }
 
 }  // namespace platform::linux_detail
