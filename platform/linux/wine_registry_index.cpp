@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/linux/registry_line_heads.h"
 #include "platform/linux/registry_line_reader.h"
 #include "platform/linux/registry_utf16.h"
 #include "platform/linux/wine_registry_text.h"
@@ -18,6 +19,7 @@ constexpr std::string_view kRootComment = ";; All keys relative to ";
 constexpr std::string_view kLinkValue = "SymbolicLinkValue";
 // Sections are short: read them a little at a time.
 constexpr std::size_t kSectionChunk = 4096;
+constexpr std::size_t kFileChunk = 64 * 1024;
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
@@ -68,11 +70,12 @@ std::uint64_t PathHash(const std::vector<std::string>& path) {
 void ReadWineSection(const HiveReadAt& read, std::uint64_t place,
                      const std::vector<std::string>& path, const std::string* valueName,
                      HiveLookup& found) {
-    LineReader lines(read, place, HiveLineForm::AsIs, kSectionChunk);
+    LineHeads lines(read, place, kSectionChunk);
     std::string line;
+    bool whole = false;
     std::vector<std::string> levels;
-    if (!lines.Next(line) || !ReadWineKeyLine(TrimLeft(line), levels) ||
-        !SameLevels(levels, path, path.size())) {
+    if (!lines.Next(kLongestLine, line, whole) || !whole ||
+        !ReadWineKeyLine(TrimLeft(line), levels) || !SameLevels(levels, path, path.size())) {
         return;
     }
     found.keyFound = true;
@@ -80,7 +83,7 @@ void ReadWineSection(const HiveReadAt& read, std::uint64_t place,
         return;
     }
     std::string name;
-    bool have = lines.Next(line);
+    bool have = lines.Next(kLongestLine, line, whole);
     while (have) {
         const std::string_view text = TrimLeft(line);
         std::size_t dataStart = 0;
@@ -88,25 +91,34 @@ void ReadWineSection(const HiveReadAt& read, std::uint64_t place,
             return;
         }
         if (!ReadWineValueName(text, name, dataStart) || !NamesEqual(name, *valueName)) {
-            have = lines.Next(line);
+            have = lines.Next(kLongestLine, line, whole);
             continue;
         }
-        // Hex data goes on over lines that end with a backslash.
-        std::string whole(TrimRight(text));
-        have = lines.Next(line);
-        while (have && !whole.empty() && whole.back() == '\\' && !IsKeyLine(TrimLeft(line))) {
-            whole.pop_back();
-            whole += TrimRight(TrimLeft(line));
-            have = lines.Next(line);
+        std::string value(TrimRight(text));
+        if (!whole) {
+            // The value asked for is longer than a line read otherwise: this one whole.
+            LineReader full(read, lines.Offset(), HiveLineForm::AsIs, kSectionChunk);
+            if (!full.Next(value)) {
+                return;
+            }
+            value = std::string(TrimRight(TrimLeft(value)));
         }
-        if (!whole.empty() && whole.back() == '\\') {
-            whole.pop_back();
+        // Hex data goes on over lines that end with a backslash.
+        have = lines.Next(kLongestLine, line, whole);
+        while (have && whole && !value.empty() && value.back() == '\\' &&
+               !IsKeyLine(TrimLeft(line))) {
+            value.pop_back();
+            value += TrimRight(TrimLeft(line));
+            have = lines.Next(kLongestLine, line, whole);
+        }
+        if (!value.empty() && value.back() == '\\') {
+            value.pop_back();
         }
         // The same value twice: the later one counts, as when Wine loads the file.
-        HiveValue value;
-        if (ReadWineValue(whole, value)) {
+        HiveValue parsed;
+        if (ReadWineValue(value, parsed)) {
             found.valueFound = true;
-            found.value = std::move(value);
+            found.value = std::move(parsed);
         }
     }
 }
@@ -116,10 +128,10 @@ bool WineRegistryIndex::Build(std::string_view bytes) {
         out = offset < bytes.size() ? std::string(bytes.substr(offset, length)) : std::string();
         return true;
     };
-    return Build(read);
+    return Build(read, bytes.size());
 }
 
-bool WineRegistryIndex::Build(const HiveReadAt& read) {
+bool WineRegistryIndex::Build(const HiveReadAt& read, std::uint64_t size) {
     *this = WineRegistryIndex();
     std::string line;
     // Anything else is turned away on its first bytes, however long its first line.
@@ -130,11 +142,16 @@ bool WineRegistryIndex::Build(const HiveReadAt& read) {
     if (line != kWineHeader) {
         return false;
     }
-    LineReader lines(read, 0, HiveLineForm::AsIs);
-    if (!lines.Next(line) || TrimRight(line) != kWineHeader) {
+    LineHeads lines(read, 0, kFileChunk);
+    bool whole = false;
+    if (!lines.Next(kLongestLine, line, whole) || TrimRight(line) != kWineHeader) {
         failed_ = lines.Failed();
         return false;
     }
+    // A real file takes a hundred bytes and more a key; one of long paths of new one-letter
+    // keys would take far more room in the index than on disk.
+    const std::size_t most =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kMaxWineIndexEntries, size / 32 + 4096));
     HashSet64 named;  // keys with an entry of their own or above a key
     std::vector<std::uint64_t> hashes;
     std::vector<std::string> levels;
@@ -142,12 +159,12 @@ bool WineRegistryIndex::Build(const HiveReadAt& read) {
     std::uint32_t currentPlace = 0;
     bool inHeader = true;
     std::vector<std::pair<std::vector<std::string>, std::uint32_t>> linkKeys;
-    while (lines.Next(line)) {
+    while (lines.Next(kLongestLine, line, whole)) {
         const std::string_view text = TrimLeft(line);
         if (IsKeyLine(text)) {
             inHeader = false;
             current.clear();
-            if (lines.Offset() >= kAbove || entries_.size() >= kMaxWineIndexEntries ||
+            if (!whole || lines.Offset() >= kAbove || entries_.size() >= most ||
                 !ReadWineKeyLine(text, levels)) {
                 continue;
             }

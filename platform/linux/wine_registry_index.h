@@ -17,17 +17,21 @@ enum class WineArch { Unknown, Win32, Win64 };
 
 // How many links a look-up follows before it gives up: a file may make them loop.
 inline constexpr int kMaxWineLinkHops = 8;
-// Keys (with the keys above them) an index holds at most, 12 bytes each; a file with more
-// is indexed only that far.
+// Keys (with the keys above them) an index holds at most, 12 bytes each: one for every 32
+// bytes of the file and 4096 more, and never more than this. A file with more is indexed
+// only that far.
 inline constexpr std::size_t kMaxWineIndexEntries = std::size_t{1} << 20;
+// Key lines longer than this are passed over, as are value lines unless their value is asked
+// for.
+inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 // Link keys an index follows at most; further ones read as plain keys.
 inline constexpr std::size_t kMaxWineLinks = 4096;
 
 class WineRegistryIndex {
   public:
-    // Indexes a whole file (of less than 4 GiB), read a part at a time. False when its first
-    // line is not Wine's header (it then holds nothing) or a read failed.
-    bool Build(const HiveReadAt& read);
+    // Indexes a whole file of `size` bytes (less than 4 GiB), read a part at a time. False
+    // when its first line is not Wine's header (it then holds nothing) or a read failed.
+    bool Build(const HiveReadAt& read, std::uint64_t size);
     // The same for a file's bytes in memory.
     bool Build(std::string_view bytes);
 

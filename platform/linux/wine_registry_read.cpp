@@ -34,8 +34,8 @@ std::shared_ptr<const WineRegistryIndex> IndexOf(const std::string& nativePath,
         return cached;
     }
     auto built = std::make_shared<WineRegistryIndex>();
-    if (!built->Build(ReaderOf(fd.Get(), static_cast<std::uint64_t>(st.st_size))) &&
-        built->ReadFailed()) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (!built->Build(ReaderOf(fd.Get(), size), size) && built->ReadFailed()) {
         return nullptr;
     }
     Cache().Put(nativePath, identity, built);

@@ -277,6 +277,11 @@ TEST_F(WineRegistryTest, OnlyWineFilesAreRead) {
         EXPECT_FALSE(Read("f/system.reg", {}, nullptr).keyFound) << what;
         EXPECT_EQ(WineFileArch(Native("f/system.reg")), WineArch::Unknown) << what;
     }
+    // Wine's, down to a last line without its line end.
+    WriteFile("f/system.reg", "WINE REGISTRY Version 2");
+    EXPECT_TRUE(Read("f/system.reg", {}, nullptr).keyFound);
+    WriteFile("f/system.reg", "WINE REGISTRY Version 2\n[Software\\\\T] 1\n\"A\"=\"x\"");
+    EXPECT_EQ(Text("f/system.reg", {"Software", "T"}, "A"), "x"s + '\0');
     // Not a regular file, or not there at all.
     MakeDirs("d/system.reg");
     ASSERT_EQ(mkfifo(Native("fifo.reg").c_str(), 0600), 0);
@@ -293,9 +298,10 @@ TEST_F(WineRegistryTest, HostileFilesStayBounded) {
     std::vector<std::string> deepPath(512, "k");
     deepPath[0] = "Software";
     std::string text = Header("win64");
-    // A key line and a value line of megabytes, before the keys asked for.
-    text += "[Software\\\\" + std::string(3 << 20, 'h') + "] 1\n";
-    text += "\"Huge\"=\"" + std::string(3 << 20, 'v') + "\"\n";
+    // A key line of megabytes (passed over), and a value line of megabytes before a short one.
+    text += "[Software\\\\" + std::string(3 << 20, 'h') + "] 1\n\"A\"=\"lost\"\n";
+    text += "[Software\\\\Big] 1\n\"Huge\"=\"" + std::string(3 << 20, 'v') +
+            "\"\n\"Small\"=dword:00000003\n";
     text += "[" + deep + "] 1\n\"D\"=dword:00000001\n";
     text += "[" + deep + "\\\\k] 1\n\"D\"=dword:00000002\n";  // one level too deep
     // Many links each leading to the next, more than a look-up follows.
@@ -315,9 +321,10 @@ TEST_F(WineRegistryTest, HostileFilesStayBounded) {
     EXPECT_FALSE(Read("h/system.reg", {"Software", "L0"}, "End").keyFound);
     EXPECT_FALSE(Read("h/system.reg", {"Software", "Self", "X"}, nullptr).keyFound);
     EXPECT_EQ(Text("h/system.reg", {"Software", "After"}, "A"), "after"s + '\0');
-    EXPECT_EQ(
-        Read("h/system.reg", {"Software", std::string(3 << 20, 'H')}, "Huge").value.data.size(),
-        ((3u << 20) + 1) * 2);
+    EXPECT_FALSE(Read("h/system.reg", {"Software", std::string(3 << 20, 'h')}, "A").keyFound);
+    EXPECT_EQ(Read("h/system.reg", {"Software", "Big"}, "Huge").value.data.size(),
+              ((3u << 20) + 1) * 2);
+    EXPECT_TRUE(Read("h/system.reg", {"Software", "big"}, "Small").valueFound);
 }
 
 TEST_F(WineRegistryTest, AFileReplacedIsReadAfresh) {
