@@ -206,11 +206,10 @@ std::string HostileWineLine(std::size_t bytes) {
     huge.append(bytes > text.size() ? bytes - text.size() : 0, 'x');
     text.insert(at, huge + "\"\n");
     text +=
-        WineKey("Software\\Wow6432Node", "") + LinkLines("\\Registry\\Machine\\Software\\Loop\\L0");
+        WineKey("Software\\Wow6432Node", "") + WineLink("\\Registry\\Machine\\Software\\Loop\\L0");
     for (int i = 0; i < 4096; ++i) {
-        text +=
-            WineKey("Software\\Loop\\L" + std::to_string(i), "") +
-            LinkLines("\\Registry\\Machine\\Software\\Loop\\L" + std::to_string((i + 1) % 4096));
+        text += WineKey("Software\\Loop\\L" + std::to_string(i), "") +
+                WineLink("\\Registry\\Machine\\Software\\Loop\\L" + std::to_string((i + 1) % 4096));
     }
     return text;
 }

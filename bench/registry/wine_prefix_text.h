@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/linux/wine_registry_read.h"
+#include "tests/registry/wine_text.h"
 
 inline std::string Escaped(const std::string& s) {
     std::string out;
@@ -89,20 +90,6 @@ inline std::string Filler(int i) {
     }
 }
 
-// "\Registry\Machine\..." as Wine keeps a link's target.
-inline std::string LinkLines(const std::string& target) {
-    std::string line = "#link\n\"SymbolicLinkValue\"=hex(6):";
-    char hex[8];
-    for (std::size_t i = 0; i < target.size(); ++i) {
-        std::snprintf(hex, sizeof hex, "%02x,00", static_cast<unsigned char>(target[i]));
-        line += hex;
-        if (i + 1 < target.size()) {
-            line += (i % 10 == 9) ? ",\\\n  " : ",";
-        }
-    }
-    return line + "\n";
-}
-
 struct WinePrefixText {
     std::string system, user;  // Wine's
     std::string hklm, hkcu;    // the menu's own
@@ -112,13 +99,9 @@ struct WinePrefixText {
 inline WinePrefixText MakeWinePrefixText(const std::vector<WineQuery>& queries, int keys) {
     WinePrefixText t;
     std::string& system = t.system;
-    system =
-        "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
-        "#arch=win64\n";
+    system = WineHeader("win64");
     std::string& user = t.user;
-    user =
-        "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-"
-        "0-0-1000\n\n#arch=win64\n";
+    user = WineHeader("win64", "\\\\User\\\\S-1-5-21-0-0-0-1000");
     std::string& hklm = t.hklm;
     std::string& hkcu = t.hkcu;
     hklm = hkcu = "Windows Registry Editor Version 5.00\r\n";
@@ -153,12 +136,12 @@ inline WinePrefixText MakeWinePrefixText(const std::vector<WineQuery>& queries, 
     }
     system +=
         WineKey("Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths", "") +
-        LinkLines("\\Registry\\Machine\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths");
+        WineLink("\\Registry\\Machine\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths");
     for (int i = 0; made < keys; ++i, ++made) {
         if (i % 166 == 0 && i / 166 < 54) {
             system +=
                 WineKey("Software\\Wow6432Node\\Links\\L" + std::to_string(i), "") +
-                LinkLines("\\Registry\\Machine\\Software\\Classes\\Links\\L" + std::to_string(i));
+                WineLink("\\Registry\\Machine\\Software\\Classes\\Links\\L" + std::to_string(i));
             hklm += "\r\n[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Links\\L" + std::to_string(i) +
                     "]\r\n\"Flag\"=dword:00000001\r\n";
             continue;

@@ -11,6 +11,7 @@
 
 #include "platform/linux/registry_utf16.h"
 #include "platform/linux/wine_registry_read.h"
+#include "tests/registry/wine_text.h"
 #include "tests/support/temp_tree.h"
 
 using platform::linux_detail::ForgetWineRegistryReads;
@@ -26,25 +27,6 @@ using namespace std::string_literals;
 namespace {
 
 constexpr std::uint32_t kSz = 1, kExpand = 2, kBinary = 3, kDword = 4, kMulti = 7;
-
-std::string Header(const std::string& arch, const std::string& root = "\\\\Machine") {
-    return "WINE REGISTRY Version 2\n;; All keys relative to " + root + "\n\n#arch=" + arch + "\n";
-}
-
-// A "SymbolicLinkValue" line for a link to `target`, wrapped as Wine wraps long hex data.
-std::string LinkTo(const std::string& target) {
-    std::string line = "#link\n\"SymbolicLinkValue\"=hex(6):";
-    const std::string bytes = Utf8ToUtf16Le(target);
-    char hex[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
-        line += hex;
-        if (i + 1 < bytes.size()) {
-            line += (i % 20 == 19) ? ",\\\n  " : ",";
-        }
-    }
-    return line + "\n";
-}
 
 const std::string kBody =
     "\n[Software\\\\Ursa Software\\\\WinStitch] 1797177822\n"
@@ -77,11 +59,11 @@ const std::string kBody =
     "[Software\\\\Vendor\\\\Only64] 1797177822\n"
     "\"Where\"=\"64 only\"\n"
     "[Software\\\\Link] 1797177822\n" +
-    LinkTo("\\Registry\\Machine\\Software\\Ursa Software") + "[Software\\\\Chain] 1797177822\n" +
-    LinkTo("\\Registry\\Machine\\Software\\Link") + "[Software\\\\Loop\\\\A] 1797177822\n" +
-    LinkTo("\\Registry\\Machine\\Software\\Loop\\B") + "[Software\\\\Loop\\\\B] 1797177822\n" +
-    LinkTo("\\Registry\\Machine\\Software\\Loop\\A") + "[Software\\\\Elsewhere] 1797177822\n" +
-    LinkTo("\\Registry\\User\\S-1-5-21\\Software") +
+    WineLink("\\Registry\\Machine\\Software\\Ursa Software") + "[Software\\\\Chain] 1797177822\n" +
+    WineLink("\\Registry\\Machine\\Software\\Link") + "[Software\\\\Loop\\\\A] 1797177822\n" +
+    WineLink("\\Registry\\Machine\\Software\\Loop\\B") + "[Software\\\\Loop\\\\B] 1797177822\n" +
+    WineLink("\\Registry\\Machine\\Software\\Loop\\A") + "[Software\\\\Elsewhere] 1797177822\n" +
+    WineLink("\\Registry\\User\\S-1-5-21\\Software") +
     "[Software\\\\Good] 1797177822\n"
     "\"A\"=\"1\"\n"
     "[Software\\\\Bad 1797177822\n"
@@ -204,7 +186,7 @@ class WineRegistryTest : public TempTreeTest {
 };
 
 TEST_F(WineRegistryTest, ReadsEveryFormAndEscape) {
-    WriteFile("p/system.reg", Header("win64") + kBody);
+    WriteFile("p/system.reg", WineHeader("win64") + kBody);
     for (const Case& c : Cases()) {
         const HiveLookup got = Read("p/system.reg", c.path, c.name);
         HiveLookup want;
@@ -223,9 +205,9 @@ TEST_F(WineRegistryTest, ReadsEveryFormAndEscape) {
 TEST_F(WineRegistryTest, ThirtyTwoBitViewOnlyOfWin64MachineFiles) {
     const std::vector<std::string> both = {"Software", "Vendor", "Both"};
     const std::vector<std::string> only64 = {"Software", "Vendor", "Only64"};
-    WriteFile("w64/system.reg", Header("win64") + kBody);
-    WriteFile("w32/system.reg", Header("win32") + kBody);
-    WriteFile("w64/user.reg", Header("win64", "\\\\User\\\\S-1-5-21-0-0-0-1000") + kBody);
+    WriteFile("w64/system.reg", WineHeader("win64") + kBody);
+    WriteFile("w32/system.reg", WineHeader("win32") + kBody);
+    WriteFile("w64/user.reg", WineHeader("win64", "\\\\User\\\\S-1-5-21-0-0-0-1000") + kBody);
     struct View {
         const char* file;
         WineView view;
@@ -263,7 +245,7 @@ TEST_F(WineRegistryTest, OnlyWineFilesAreRead) {
     const std::vector<std::pair<const char*, std::string>> files = {
         {"another version", "WINE REGISTRY Version 3\n" + kBody},
         {"header with more on its line", "WINE REGISTRY Version 22\n" + kBody},
-        {"header not first", "\n" + Header("win64") + kBody},
+        {"header not first", "\n" + WineHeader("win64") + kBody},
         {"a regedit file", regedit},
         {"empty", ""},
         {"binary", std::string(200000, '\xff')},
@@ -297,7 +279,7 @@ TEST_F(WineRegistryTest, HostileFilesStayBounded) {
     }
     std::vector<std::string> deepPath(512, "k");
     deepPath[0] = "Software";
-    std::string text = Header("win64");
+    std::string text = WineHeader("win64");
     // A key line of megabytes (passed over), and a value line of megabytes before a short one.
     text += "[Software\\\\" + std::string(3 << 20, 'h') + "] 1\n\"A\"=\"lost\"\n";
     text += "[Software\\\\Big] 1\n\"Huge\"=\"" + std::string(3 << 20, 'v') +
@@ -307,10 +289,10 @@ TEST_F(WineRegistryTest, HostileFilesStayBounded) {
     // Many links each leading to the next, more than a look-up follows.
     for (int i = 0; i < 20; ++i) {
         text += "[Software\\\\L" + std::to_string(i) + "] 1\n" +
-                LinkTo("\\Registry\\Machine\\Software\\L" + std::to_string(i + 1));
+                WineLink("\\Registry\\Machine\\Software\\L" + std::to_string(i + 1));
     }
     text += "[Software\\\\L20] 1\n\"End\"=\"reached\"\n";
-    text += "[Software\\\\Self] 1\n" + LinkTo("\\Registry\\Machine\\Software\\Self");
+    text += "[Software\\\\Self] 1\n" + WineLink("\\Registry\\Machine\\Software\\Self");
     text += "[Software\\\\After] 1\n\"A\"=\"after\"\n";
     WriteFile("h/system.reg", text);
 
@@ -329,10 +311,10 @@ TEST_F(WineRegistryTest, HostileFilesStayBounded) {
 
 TEST_F(WineRegistryTest, AFileReplacedIsReadAfresh) {
     const std::vector<std::string> path = {"Software", "Vendor", "Only64"};
-    WriteFile("p/system.reg", Header("win64") + kBody);
+    WriteFile("p/system.reg", WineHeader("win64") + kBody);
     ASSERT_EQ(Text("p/system.reg", path, "Where"), "64 only"s + '\0');
     // Wine saves by renaming a new file over the old one; here the key moves too.
-    WriteFile("p/system.reg.new", Header("win32") + "[Software\\\\Other] 1\n\"X\"=\"y\"\n" +
+    WriteFile("p/system.reg.new", WineHeader("win32") + "[Software\\\\Other] 1\n\"X\"=\"y\"\n" +
                                       "[Software\\\\Vendor\\\\Only64] 1\n\"Where\"=\"moved\"\n");
     ASSERT_EQ(std::rename(Native("p/system.reg.new").c_str(), Native("p/system.reg").c_str()), 0);
     EXPECT_EQ(Text("p/system.reg", path, "Where"), "moved"s + '\0');
