@@ -181,7 +181,7 @@ bool WineRegistryIndex::Build(const HiveReadAt& read, std::uint64_t size) {
                 }
                 Add(hashes[k], kAbove);
             }
-            current = std::move(levels);
+            current.swap(levels);
             currentPlace = static_cast<std::uint32_t>(lines.Offset());
         } else if (inHeader && StartsWith(text, kArch)) {
             const std::string_view arch = TrimRight(text.substr(kArch.size()));
