@@ -21,6 +21,7 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "bench/registry/wine_prefix_text.h"
 #include "catalogue/catalogue.h"
 #include "lang/lang_text.h"
 #include "lang/load_language.h"
@@ -180,6 +181,39 @@ std::string HostileLanguage(std::size_t bytes) {
     return text + LanguageHead();
 }
 
+// Wine's system.reg of the catalogue with sections of 500 levels, each level a new key.
+std::string HostileWineDeep(std::size_t bytes) {
+    std::string levels;
+    for (int k = 0; k < 500; ++k) {
+        levels += "\\\\a";
+    }
+    std::string text = MakeWinePrefixText(CatalogueQueries(), 0).system;
+    text.reserve(bytes + 2048);
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "[" + std::to_string(i) + levels + "] 1797177822\n";
+    }
+    return text;
+}
+
+// Wine's system.reg of the catalogue where one value line, in the first key looked up, is
+// the whole file, and the 32-bit view is a link into a loop of 4096 links.
+std::string HostileWineLine(std::size_t bytes) {
+    std::string text = MakeWinePrefixText(CatalogueQueries(), 0).system;
+    const std::string key =
+        "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\Velorin.exe]";
+    const std::size_t at = text.find('\n', text.find(key)) + 1;
+    std::string huge = "\"Huge\"=\"";
+    huge.append(bytes > text.size() ? bytes - text.size() : 0, 'x');
+    text.insert(at, huge + "\"\n");
+    text +=
+        WineKey("Software\\Wow6432Node", "") + WineLink("\\Registry\\Machine\\Software\\Loop\\L0");
+    for (int i = 0; i < 4096; ++i) {
+        text += WineKey("Software\\Loop\\L" + std::to_string(i), "") +
+                WineLink("\\Registry\\Machine\\Software\\Loop\\L" + std::to_string((i + 1) % 4096));
+    }
+    return text;
+}
+
 struct Case {
     const char* name;
     std::function<void()> work;
@@ -216,6 +250,17 @@ int main(int argc, char** argv) {
         if (bigMiB > 0) {
             Write(hivePath("large"), HostileHive(root, bigMiB << 20));
         }
+        const WinePrefixText wine = MakeWinePrefixText(CatalogueQueries(), 9000);
+        Write(root / "wine-ordinary/system.reg", wine.system);
+        Write(root / "wine-ordinary/user.reg", wine.user);
+        Write(root / "wine-ordinary-4/system.reg",
+              MakeWinePrefixText(CatalogueQueries(), 22000).system);
+        Write(root / "wine-deep/system.reg", HostileWineDeep(4 << 20));
+        Write(root / "wine-line/system.reg", HostileWineLine(4 << 20));
+        if (bigMiB > 0) {
+            Write(root / "wine-deep-large/system.reg", HostileWineDeep(bigMiB << 20));
+            Write(root / "wine-line-large/system.reg", HostileWineLine(bigMiB << 20));
+        }
     });
     if (!made.ok) {
         return 1;
@@ -239,6 +284,18 @@ int main(int argc, char** argv) {
     if (bigMiB > 0) {
         cases.push_back(
             {"hive: hostile large", detectIn("large"), fs::file_size(hivePath("large"))});
+    }
+    const auto wineIn = [&root](const char* name) {
+        return [&root, name] { LookUpInWinePrefix(root / name, CatalogueQueries()); };
+    };
+    const auto wineSize = [&root](const char* name) {
+        return fs::file_size(root / name / "system.reg");
+    };
+    for (const char* name : {"wine-ordinary", "wine-ordinary-4", "wine-deep", "wine-line",
+                             "wine-deep-large", "wine-line-large"}) {
+        if (fs::exists(root / name)) {
+            cases.push_back({name, wineIn(name), wineSize(name)});
+        }
     }
     cases.push_back(
         {"language: English.lng", load("English"), fs::file_size(langs / "English.lng")});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/linux/registry_line_reader.h"
 #include "platform/linux/registry_utf16.h"
 #include "platform/text.h"
 
@@ -30,35 +31,6 @@ std::string_view Trim(std::string_view s) {
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && NamesEqual(s.substr(0, prefix.size()), prefix);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// 1 to maxDigits hexadecimal digits and nothing else.
-bool ParseHexNumber(std::string_view s, std::size_t maxDigits, DWORD& out) {
-    if (s.empty() || s.size() > maxDigits) {
-        return false;
-    }
-    out = 0;
-    for (char c : s) {
-        const int d = HexDigit(c);
-        if (d < 0) {
-            return false;
-        }
-        out = (out << 4) | static_cast<DWORD>(d);
-    }
-    return true;
 }
 
 // What may follow a complete value: blanks, or a comment.
@@ -104,7 +76,38 @@ bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out) {
     return false;
 }
 
-// "xx,xx,..." with an optional trailing comma.
+}  // namespace
+
+namespace hive_text {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool ParseHexNumber(std::string_view s, std::size_t maxDigits, DWORD& out) {
+    if (s.empty() || s.size() > maxDigits) {
+        return false;
+    }
+    out = 0;
+    for (char c : s) {
+        const int d = HexDigit(c);
+        if (d < 0) {
+            return false;
+        }
+        out = (out << 4) | static_cast<DWORD>(d);
+    }
+    return true;
+}
+
 bool ParseHexBytes(std::string_view list, std::string& out) {
     out.clear();
     list = Trim(list);
@@ -136,7 +139,10 @@ bool ParseHexBytes(std::string_view list, std::string& out) {
     return true;
 }
 
-}  // namespace
+}  // namespace hive_text
+
+using hive_text::ParseHexBytes;
+using hive_text::ParseHexNumber;
 
 std::uint64_t FoldedPathHash(std::uint64_t parent, std::string_view name) {
     std::uint64_t h = parent ^ 0xcbf29ce484222325u;
@@ -261,98 +267,6 @@ void HashTable64::Grow() {
 }
 
 namespace {
-
-// The lines of a file one at a time, without their line ends: a file of many short lines
-// must not become as many strings at once. The lines are `bytes` from `start` on, or a
-// file's, read a part at a time through `read`; they are UTF-8 (each decoded from
-// Windows-1252 when it is not valid UTF-8, or taken as it is) or UTF-16LE, each line then
-// converted on its own. Offset() is where the last line began.
-class LineReader {
-  public:
-    LineReader(std::string_view bytes, std::size_t start, HiveLineForm form)
-        : text_(bytes), form_(form), pos_(start) {}
-    LineReader(const HiveReadAt& read, std::uint64_t start, HiveLineForm form)
-        : read_(&read), form_(form), base_(start) {}
-
-    bool Next(std::string& line) {
-        std::size_t end = 0;
-        bool found = FindEnd(end);
-        while (!found && read_ != nullptr && !atEnd_) {
-            Refill();
-            found = FindEnd(end);
-        }
-        if (pos_ >= text_.size()) {
-            return false;
-        }
-        if (!found) {
-            end = text_.size();
-        }
-        offset_ = base_ + pos_;
-        const std::string_view raw = text_.substr(pos_, end - pos_);
-        if (form_ == HiveLineForm::Utf16) {
-            line = Utf16LeToUtf8(raw);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            pos_ = end + 2;
-            return true;
-        }
-        const std::string_view cut =
-            !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
-        if (form_ == HiveLineForm::Decoded) {
-            line = DecodeTextLine(cut);
-        } else {
-            line.assign(cut);
-        }
-        pos_ = end + 1;
-        return true;
-    }
-    std::uint64_t Offset() const { return offset_; }
-    // Whether a read of the file failed: the lines then ended early.
-    bool Failed() const { return failed_; }
-
-  private:
-    bool FindEnd(std::size_t& end) const {
-        if (form_ == HiveLineForm::Utf16) {
-            for (end = pos_; end + 1 < text_.size(); end += 2) {
-                if (text_[end] == '\n' && text_[end + 1] == '\0') {
-                    return true;
-                }
-            }
-            return false;
-        }
-        end = pos_ < text_.size() ? text_.find('\n', pos_) : std::string_view::npos;
-        return end != std::string_view::npos;
-    }
-
-    // Drops the lines read, and reads on behind what is left.
-    void Refill() {
-        const std::size_t done = std::min(pos_, buffer_.size());
-        buffer_.erase(0, done);
-        base_ += done;
-        pos_ -= done;
-        const std::size_t want = std::max<std::size_t>(kChunk, buffer_.size());
-        std::string more;
-        if (!(*read_)(base_ + buffer_.size(), want, more)) {
-            failed_ = true;
-            more.clear();
-        }
-        atEnd_ = failed_ || more.size() < want;
-        buffer_ += more;
-        text_ = buffer_;
-    }
-
-    static constexpr std::size_t kChunk = 64 * 1024;
-    const HiveReadAt* read_ = nullptr;
-    std::string buffer_;
-    bool atEnd_ = false;
-    bool failed_ = false;
-    std::string_view text_;
-    HiveLineForm form_;
-    std::uint64_t base_ = 0;  // the file's offset of text_[0]
-    std::size_t pos_ = 0;
-    std::uint64_t offset_ = 0;
-};
 
 // The distinct keys a file names, told apart by a hash of their folded path: a pass that
 // only counts them finds a file of too many keys before a single key is made, at a tenth of

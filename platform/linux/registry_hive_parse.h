@@ -98,6 +98,12 @@ inline std::string_view TrimRight(std::string_view s) {
     }
     return s;
 }
+// The value of a hexadecimal digit, -1 for another character.
+int HexDigit(char c);
+// 1 to maxDigits hexadecimal digits and nothing else.
+bool ParseHexNumber(std::string_view s, std::size_t maxDigits, DWORD& out);
+// "xx,xx,..." (blanks around each) with an optional trailing comma, as bytes.
+bool ParseHexBytes(std::string_view list, std::string& out);
 }  // namespace hive_text
 
 // The levels below the root that a section line ("[HKEY_CURRENT_USER\\Software\\X]", blanks
