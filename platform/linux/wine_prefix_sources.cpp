@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxNamesPerFolder = 4096;
 constexpr std::size_t kMaxRecordSize = 256u << 10;
-constexpr std::size_t kMaxDesktopEntries = 2048;
+constexpr std::size_t kMaxDesktopLooks = 8192;
 constexpr int kMaxDesktopDepth = 8;
 
 // The names in a folder in byte order, "." and ".." left out.
@@ -134,11 +134,14 @@ void AddPrefixesOfEntry(std::vector<WinePrefix>& out, const std::string& text) {
     }
 }
 
-// Wine's menu entries lie in nested folders; links to folders are not entered, so a loop
-// of them ends nothing.
+// Wine's menu entries lie in nested folders. Links to folders are not entered, so a loop of
+// them cannot trap the walk, and a tree of any size costs at most kMaxDesktopLooks looks.
 void AddDesktopEntries(std::vector<WinePrefix>& out, const std::string& folder, int depth,
-                       std::size_t& entries) {
+                       std::size_t& looks) {
     for (const std::string& name : NamesIn(folder)) {
+        if (++looks > kMaxDesktopLooks) {
+            return;
+        }
         const std::string path = folder + "/" + name;
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
@@ -146,10 +149,9 @@ void AddDesktopEntries(std::vector<WinePrefix>& out, const std::string& folder, 
         }
         if (S_ISDIR(st.st_mode)) {
             if (depth < kMaxDesktopDepth) {
-                AddDesktopEntries(out, path, depth + 1, entries);
+                AddDesktopEntries(out, path, depth + 1, looks);
             }
-        } else if (EndsWith(name, ".desktop") && entries < kMaxDesktopEntries) {
-            ++entries;
+        } else if (EndsWith(name, ".desktop")) {
             AddPrefixesOfEntry(out, ReadRecord(path));
         }
     }
@@ -181,8 +183,8 @@ std::vector<WinePrefix> WinePrefixCandidates() {
     AddLutrisGames(out, ConfigHome() + "/lutris/games");
     AddLutrisGames(out, data + "/lutris/games");
     AddEach(out, home + "/.cxoffice", CrossOverWine());
-    std::size_t entries = 0;
-    AddDesktopEntries(out, data + "/applications/wine", 0, entries);
+    std::size_t looks = 0;
+    AddDesktopEntries(out, data + "/applications/wine", 0, looks);
     return out;
 }
 

@@ -311,9 +311,17 @@ TEST_F(WinePrefixTree, BrokenOrHostileRecordsGiveNothingAndNeverStall) {
                   "Exec=env WINEPREFIX=home/rel wine a.exe\n");
     fs::create_directories(Native(data + "/applications/wine/loop"));
     fs::create_symlink("..", Native(data + "/applications/wine/loop/up"));
+    // Entries eight folders down are read, nine are past the bound.
+    MakePrefix("deep8");
+    MakePrefix("deep9");
+    WriteFile(data + "/applications/wine/1/2/3/4/5/6/7/8/e.desktop",
+              "Exec=env WINEPREFIX=" + Native("deep8") + " wine a.exe\n");
+    WriteFile(data + "/applications/wine/1/2/3/4/5/6/7/8/9/e.desktop",
+              "Exec=env WINEPREFIX=" + Native("deep9") + " wine a.exe\n");
     const Found expected = {
         {data + "/bottles/bottles/Climb", ""},
         {"home/Games/climb", ""},
+        {"deep8", ""},
     };
     EXPECT_EQ(FoundNow(), expected);
 }
