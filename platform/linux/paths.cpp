@@ -2,8 +2,9 @@
 // where a Windows prefix is configured (WINEPREFIX), through its dosdevices links.
 #include "platform/paths.h"
 
-#include <cctype>
 #include <cstdlib>
+
+#include "platform/linux/wine_paths.h"
 
 namespace platform {
 
@@ -14,13 +15,12 @@ std::string ToNativePath(const std::string& modulePath) {
     }
     std::string rest = modulePath;
     std::string prefix;
-    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    if (linux_detail::StartsWithDrive(rest)) {
         const char* wine = std::getenv("WINEPREFIX");
         if (wine == nullptr || *wine == '\0') {
             return {};
         }
-        prefix = std::string(wine) + "/dosdevices/" +
-                 static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0]))) + ":";
+        prefix = linux_detail::DosDeviceLink(wine, rest[0]);
         rest = rest.size() > 2 ? rest.substr(2) : std::string(1, '\\');
     } else if (rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') {
         return {};  // network shares have no Linux meaning here

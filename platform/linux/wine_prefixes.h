@@ -1,0 +1,31 @@
+// The user's Wine prefixes, found by reading files only (wine is never run to ask): the
+// usual places, the folders of the prefix managers, and the desktop entries Wine writes.
+// Internal to the Linux layer; paths are host paths.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform::linux_detail {
+
+struct WinePrefix {
+    std::string folder;  // the prefix, without a trailing slash
+    std::string wine;    // the wine its manager runs it with; empty: `wine` from PATH
+};
+
+// As many as the registry store keeps per file.
+inline constexpr std::size_t kMaxWinePrefixes = 64;
+
+// Whether the folder is a Wine prefix of the user's: the user's own real folder (not a
+// link), holding a regular file system.reg whose first line is Wine's registry header, and a
+// dosdevices folder. A folder that fails this is never handed to wine, which would make a
+// whole new prefix there.
+bool IsWinePrefix(const std::string& folder);
+
+// The accepted prefixes, each once (by device and inode), in this order: $WINEPREFIX,
+// ~/.wine, winetricks' ~/.local/share/wineprefixes/*, Bottles (native, then Flatpak),
+// PlayOnLinux, Lutris' game files, CrossOver's bottles, then the prefixes named in Wine's
+// desktop entries. At most kMaxWinePrefixes.
+std::vector<WinePrefix> FindWinePrefixes();
+
+}  // namespace platform::linux_detail
