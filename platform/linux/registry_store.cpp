@@ -248,17 +248,25 @@ LayeredLookup ReadLayered(const KeyRef& ref, const std::string* name) {
     return out;
 }
 
-// A text read from a prefix that is a drive path ("C:\Program Files\...") names a file of
-// that prefix: it is handed back as that file's host path, in the module's form, so that the
-// path says which prefix it belongs to. `text` ends with its NUL.
+// A text read from a prefix that is a drive path ("C:\Program Files\...", quoted or not)
+// names a file of that prefix: it is handed back as that file's host path, in the module's
+// form, so that the path says which prefix it belongs to. `text` ends with its NUL.
 std::string OnPrefixDrive(const std::string& prefix, const std::string& text) {
-    const std::string path = text.substr(0, text.find('\0'));
+    std::string path = text.substr(0, text.find('\0'));
+    const bool quoted = path.size() >= 2 && path.front() == '"' && path.back() == '"';
+    if (quoted) {
+        path = path.substr(1, path.size() - 2);
+    }
     if (!linux_detail::StartsWithDrive(path) || path.size() < 3 ||
         (path[2] != '\\' && path[2] != '/')) {
         return text;
     }
     const std::string host = linux_detail::WineDrivePath(prefix, path);
-    return host.empty() ? text : ToModulePath(host) + '\0';
+    if (host.empty()) {
+        return text;
+    }
+    const std::string quote = quoted ? "\"" : "";
+    return quote + ToModulePath(host) + quote + '\0';
 }
 
 // Writes the changed hive: a file of keys through `edit` on its own text, a missing or empty

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/linux/wine_paths.h"
+#include "platform/linux/xdg_dirs.h"
 
 namespace platform::linux_detail {
 
@@ -15,24 +17,38 @@ std::mutex& KnownMutex() {
     return m;
 }
 
-std::shared_ptr<const WinePrefixes>& Known() {
-    static std::shared_ptr<const WinePrefixes> known;
+struct Known {
+    std::shared_ptr<const WinePrefixes> prefixes;
+    std::string places;  // where they were looked for
+};
+
+Known& Kept() {
+    static Known known;
     return known;
+}
+
+// What decides where discovery looks: a list found for another home is not this one's.
+std::string Places() {
+    const char* env = std::getenv("WINEPREFIX");
+    return HomeDir() + '\n' + DataHome() + '\n' + ConfigHome() + '\n' + (env == nullptr ? "" : env);
 }
 
 }  // namespace
 
 std::shared_ptr<const WinePrefixes> KnownWinePrefixes() {
+    std::string places = Places();
     const std::lock_guard<std::mutex> lock(KnownMutex());
-    if (!Known()) {
-        Known() = std::make_shared<const WinePrefixes>(FindWinePrefixes());
+    Known& kept = Kept();
+    if (!kept.prefixes || kept.places != places) {
+        kept.prefixes = std::make_shared<const WinePrefixes>(FindWinePrefixes());
+        kept.places = std::move(places);
     }
-    return Known();
+    return kept.prefixes;
 }
 
 void ForgetKnownWinePrefixes() {
     const std::lock_guard<std::mutex> lock(KnownMutex());
-    Known().reset();
+    Kept() = Known();
 }
 
 const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string& nativePath) {

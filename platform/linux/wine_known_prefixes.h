@@ -13,7 +13,8 @@ namespace platform::linux_detail {
 
 using WinePrefixes = std::vector<WinePrefix>;
 
-// The accepted prefixes in discovery order (FindWinePrefixes), found now or kept from before.
+// The accepted prefixes in discovery order (FindWinePrefixes), found now or kept from before
+// (while the home, XDG folders and WINEPREFIX they were found with stay the same).
 std::shared_ptr<const WinePrefixes> KnownWinePrefixes();
 
 // Lets the list go; the next use finds it afresh.
