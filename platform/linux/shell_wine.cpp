@@ -11,7 +11,29 @@
 
 namespace platform::linux_detail {
 
+namespace {
+
+// Whether a folder above the path is a prefix at all: most programs started are not under
+// Wine, and this spares them the look through every prefix manager's folders.
+bool BelowSomePrefix(std::string folder) {
+    for (;;) {
+        const std::size_t cut = folder.find_last_of('/');
+        if (cut == std::string::npos || cut == 0) {
+            return false;
+        }
+        folder.resize(cut);
+        if (IsWinePrefix(folder)) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
 std::optional<int> StartInWinePrefix(const std::string& program) {
+    if (!BelowSomePrefix(program)) {
+        return std::nullopt;
+    }
     // Found afresh: the prefix is checked as it is at the moment wine is told about it.
     const WinePrefixes prefixes = FindWinePrefixes();
     const WinePrefix* holder = PrefixHolding(prefixes, program);
