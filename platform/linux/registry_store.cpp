@@ -21,6 +21,9 @@
 #include "platform/linux/registry_hive_parse.h"
 #include "platform/linux/registry_hive_read.h"
 #include "platform/linux/registry_utf16.h"
+#include "platform/linux/wine_known_prefixes.h"
+#include "platform/linux/wine_paths.h"
+#include "platform/linux/wine_registry_read.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -206,9 +209,64 @@ void LoadHive(const Root& root, Hive& hive) {
 }
 
 // The key a handle stands for, and its value named `name` when that is not null, as the
-// file is now.
+// menu's own hive file is now.
 linux_detail::HiveLookup Read(const KeyRef& ref, const std::string* name) {
     return linux_detail::ReadFromHive(HivePath(*ref.root), ref.root->fileName, ref.path, name);
+}
+
+constexpr std::uint32_t kCurrentUser = 0x80000001u;
+constexpr std::uint32_t kLocalMachine = 0x80000002u;
+
+// What a read through the layers found, and the prefix it came from (empty: the own hive).
+struct LayeredLookup {
+    linux_detail::HiveLookup found;
+    std::string prefix;
+};
+
+// As Read, and where the own hive has not got it, each known Wine prefix in turn (its
+// system.reg for HKLM, its user.reg for HKCU), as a 32-bit program sees them: the programs
+// a user runs under Wine are installed there. The first layer that has the value wins; a key
+// exists when any layer has it. Prefixes are only ever read.
+LayeredLookup ReadLayered(const KeyRef& ref, const std::string* name) {
+    LayeredLookup out{Read(ref, name), {}};
+    const std::uint32_t root = ref.root->number;
+    const bool wanted = name == nullptr ? out.found.keyFound : out.found.valueFound;
+    if (wanted || (root != kLocalMachine && root != kCurrentUser)) {
+        return out;
+    }
+    const char* file = root == kLocalMachine ? "/system.reg" : "/user.reg";
+    const std::shared_ptr<const linux_detail::WinePrefixes> prefixes =
+        linux_detail::KnownWinePrefixes();
+    for (const linux_detail::WinePrefix& prefix : *prefixes) {
+        linux_detail::HiveLookup got = linux_detail::ReadFromWineFile(
+            prefix.folder + file, ref.path, name, linux_detail::WineView::Program32);
+        if (name == nullptr ? got.keyFound : got.valueFound) {
+            return {std::move(got), prefix.folder};
+        }
+        out.found.keyFound = out.found.keyFound || got.keyFound;
+    }
+    return out;
+}
+
+// A text read from a prefix that is a drive path ("C:\Program Files\...", quoted or not)
+// names a file of that prefix: it is handed back as that file's host path, in the module's
+// form, so that the path says which prefix it belongs to. `text` ends with its NUL.
+std::string OnPrefixDrive(const std::string& prefix, const std::string& text) {
+    std::string path = text.substr(0, text.find('\0'));
+    const bool quoted = path.size() >= 2 && path.front() == '"' && path.back() == '"';
+    if (quoted) {
+        path = path.substr(1, path.size() - 2);
+    }
+    if (!linux_detail::StartsWithDrive(path) || path.size() < 3 ||
+        (path[2] != '\\' && path[2] != '/')) {
+        return text;
+    }
+    const std::string host = linux_detail::WineDrivePath(prefix, path);
+    if (host.empty()) {
+        return text;
+    }
+    const std::string quote = quoted ? "\"" : "";
+    return quote + ToModulePath(host) + quote + '\0';
 }
 
 // Writes the changed hive: a file of keys through `edit` on its own text, a missing or empty
@@ -286,7 +344,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*/, REGSAM samDe
     if (!SplitSubKey(subKey, ref.path)) {
         return ERROR_FILE_NOT_FOUND;
     }
-    if (!Read(ref, nullptr).keyFound && !IsRunKeyOrAbove(ref)) {
+    if (!ReadLayered(ref, nullptr).found.keyFound && !IsRunKeyOrAbove(ref)) {
         return ERROR_FILE_NOT_FOUND;
     }
     ref.access = samDesired;
@@ -359,7 +417,8 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
     if (IsRunKey(ref) && linux_detail::ReadAutostart(name, command) == ERROR_SUCCESS) {
         bytes = command + '\0';
     } else {
-        const linux_detail::HiveLookup found = Read(ref, &name);
+        const LayeredLookup layered = ReadLayered(ref, &name);
+        const linux_detail::HiveLookup& found = layered.found;
         if (!found.keyFound) {
             return IsRunKeyOrAbove(ref) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
         }
@@ -369,6 +428,9 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
         const HiveValue& v = found.value;
         foundType = v.type;
         bytes = IsTextType(v.type) ? linux_detail::Utf16LeToUtf8(v.data) : v.data;
+        if (!layered.prefix.empty() && (v.type == REG_SZ || v.type == REG_EXPAND_SZ)) {
+            bytes = OnPrefixDrive(layered.prefix, bytes);
+        }
     }
     if (type != nullptr) {
         *type = foundType;
@@ -407,6 +469,13 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD t
     Hive hive;
     LoadHive(*ref.root, hive);
     HiveKey* k = FindKey(ref, hive, true);
+    if (k == nullptr && ReadLayered(ref, nullptr).found.keyFound) {
+        // A key only a Wine prefix has gets its value in the menu's own hive.
+        k = &hive.root;
+        for (const std::string& level : ref.path) {
+            k = &k->GetOrAddChild(level);
+        }
+    }
     if (k == nullptr) {
         return ERROR_KEY_DELETED;
     }
@@ -433,7 +502,8 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
     {
         // Only a value that is there takes the lock and a rewrite.
         const linux_detail::HiveLookup seen = Read(ref, &name);
-        if (!seen.keyFound && status == ERROR_FILE_NOT_FOUND && !IsRunKeyOrAbove(ref)) {
+        const bool keyFound = seen.keyFound || ReadLayered(ref, nullptr).found.keyFound;
+        if (!keyFound && status == ERROR_FILE_NOT_FOUND && !IsRunKeyOrAbove(ref)) {
             return ERROR_KEY_DELETED;
         }
         if (!seen.valueFound) {
@@ -457,6 +527,8 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
 }
 
 void ForgetRegistryReads() {
+    linux_detail::ForgetWineRegistryReads();
+    linux_detail::ForgetKnownWinePrefixes();
     linux_detail::ForgetHiveIndexes();
 }
 

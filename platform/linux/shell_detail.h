@@ -42,9 +42,17 @@ std::string ResolveProgram(const std::string& program);
 
 // Starts `program` (a host path, not looked up) with the argument vector `args` (args[0] is
 // what the program sees as its own name), in `directory` when it is not empty, in a session
-// of its own, and returns without waiting for it. 0 on success, else the errno of the
-// failure (a missing program, a folder that cannot be entered, no resources).
+// of its own, and returns without waiting for it. `environment` ("NAME=value" each) is set
+// on top of this process's environment. 0 on success, else the errno of the failure (a
+// missing program, a folder that cannot be entered, no resources).
 int SpawnDetached(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& directory);
+                  const std::string& directory, const std::vector<std::string>& environment = {});
+
+// For a program (a host path) inside one of the user's Wine prefixes, each name matched
+// without regard to case as Wine does: starts it detached as that prefix's wine,
+// `wine <program>`, with WINEPREFIX naming the prefix, Wine's debug output off, in the
+// program's folder; 0, or the errno of the failure (ENOENT when no wine is installed).
+// Nothing for any other path.
+std::optional<int> StartInWinePrefix(const std::string& program);
 
 }  // namespace platform::linux_detail

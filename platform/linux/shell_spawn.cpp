@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/linux/shell_detail.h"
 #include "platform/paths.h"
@@ -26,6 +27,24 @@ namespace {
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// This process's environment with `changes` ("NAME=value") set on top of it.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& change : changes) {
+            replaced = replaced || std::string_view(change).substr(0, change.find('=')) == name;
+        }
+        if (!replaced) {
+            out.emplace_back(entry);
+        }
+    }
+    out.insert(out.end(), changes.begin(), changes.end());
+    return out;
 }
 
 void WriteErrno(int fd, int err) {
@@ -65,9 +84,19 @@ std::string ResolveProgram(const std::string& program) {
 }
 
 int SpawnDetached(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& directory) {
+                  const std::string& directory, const std::vector<std::string>& environment) {
     if (program.empty() || args.empty()) {
         return ENOENT;
+    }
+    const std::vector<std::string> envText =
+        environment.empty() ? std::vector<std::string>() : EnvironmentWith(environment);
+    std::vector<char*> envp;
+    if (!environment.empty()) {
+        envp.reserve(envText.size() + 1);
+        for (const std::string& e : envText) {
+            envp.push_back(const_cast<char*>(e.c_str()));
+        }
+        envp.push_back(nullptr);
     }
     // Everything the children need is prepared here: they must not allocate.
     std::vector<char*> argv;
@@ -77,7 +106,7 @@ int SpawnDetached(const std::string& program, const std::vector<std::string>& ar
     }
     argv.push_back(nullptr);
     const char* dir = directory.empty() ? nullptr : directory.c_str();
-    char** env = environ;
+    char** env = environment.empty() ? environ : envp.data();
 
     // The program reports a failed exec through this pipe; a successful exec closes it.
     int report[2];
@@ -141,11 +170,17 @@ namespace platform {
 
 bool StartProgram(const std::string& path) {
     const std::string native = ToNativePath(path);
+    // Only a full path: a relative one names whatever lies under that name in the current
+    // folder.
+    if (native.empty() || native[0] != '/') {
+        return false;
+    }
+    if (const std::optional<int> wine = linux_detail::StartInWinePrefix(native)) {
+        return *wine == 0;
+    }
+    // Only a file: exec of a folder fails anyway, but say so without forking.
     struct stat st {};
-    // Only a file: exec of a folder fails anyway, but say so without forking. Only a full
-    // path: a relative one names whatever lies under that name in the current folder.
-    if (native.empty() || native[0] != '/' || stat(native.c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode)) {
+    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
     return linux_detail::SpawnDetached(native, {native}, {}) == 0;

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/program_buttons.h"
 #include "tests/registry/hive_text.h"
+#include "tests/registry/wine_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -353,4 +354,42 @@ TEST_F(Catalogue, EntryNumbersOutsideTheCatalogueAreIgnored) {
     for (const ProgramRecord& r : ProgramEntry) {
         EXPECT_TRUE(r.Name.empty());
     }
+}
+
+// Programs installed under Wine: the rows' keys in a prefix's own registry file, as a
+// 32-bit installer leaves them, the folders on disk in the letter case Wine gave them.
+TEST_F(Catalogue, ProgramsInstalledInAWinePrefixAreFoundInThePrefix) {
+    UnsetEnv("WINEPREFIX");  // the machine's own must not count
+    const std::string prefix = Native("home/.wine");
+    WineBody machine;
+    machine.Key("Software\\Wow6432Node\\Ursa Software\\WinStitch")
+        .Text("Appdir", "C:\\Program Files (x86)\\Ursa Software\\WinStitch\\")
+        .Key("Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Embird 2010")
+        .Text("InstallLocation", "\"C:\\Embird10\"")
+        .Key(std::string(kAppPaths) + "easyc.exe")  // installed, but its file is gone
+        .Text("", "C:\\EasyCross\\easyc.exe");
+    WineBody user;
+    user.Key("Software\\S & S Computing\\SewWhat-Pro\\Path").Text("Startup", "c:\\SWP");
+    MakeWinePrefix(prefix, machine, user);
+    WriteFile("home/.wine/drive_c/program files (x86)/ursa software/winstitch/winstitch.exe", "MZ");
+    WriteFile("home/.wine/drive_c/embird10/Embird.exe", "MZ");
+    WriteFile("home/.wine/drive_c/SWP/SewWhat-ProXP.exe", "MZ");
+    RecordedButtons buttons;
+    AttachProgramButtons(&buttons);
+    Detect();
+
+    const std::string drive = Module("home/.wine/drive_c");
+    std::string expected[ProgramCount + 1];
+    expected[8] = drive + "\\Program Files (x86)\\Ursa Software\\WinStitch\\WinStitch.exe";
+    expected[14] = drive + "\\Embird10\\EMBIRD.EXE";
+    expected[15] = drive + "\\SWP\\SewWhat-ProXP.exe";
+    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
+        const bool installed = !expected[n].empty();
+        EXPECT_EQ(ProgramEntry[n].Path, expected[n]) << n;
+        EXPECT_EQ(buttons.calls[2 * (n - 1)], "face " + std::to_string(n) + " strip " +
+                                                  (installed ? "1" : "0") + " x " +
+                                                  std::to_string((n - 1) * 32));
+    }
+    // Nothing was written into the prefix, nor into the menu's own registry.
+    EXPECT_EQ(ReadFile("home/.wine/system.reg"), WineHeader("win64") + machine.Str());
 }

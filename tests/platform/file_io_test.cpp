@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/registry/wine_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
@@ -229,4 +230,42 @@ TEST_F(FileIoTree, ReplaceRefusesFoldersAndLinksNotAllTheUsersOwn) {
     EXPECT_EQ(ReadFile("their-file"), "theirs");
     EXPECT_TRUE(fs::is_symlink(Native("dir/their-link")));
     EXPECT_TRUE(fs::is_symlink(Native("dir/link-to-theirs")));
+}
+
+// ----------------------------------------------------------------- names inside Wine prefixes
+
+// Wine matches names without regard to case, and so do look-ups inside a prefix the user has;
+// everywhere else a name is what it is.
+TEST_F(FileIoTree, NamesInsideAWinePrefixMatchWithoutRegardToCase) {
+    UnsetEnv("WINEPREFIX");  // the machine's own must not count
+    MakeWinePrefix(Native("home/.wine"), {}, {});
+    WriteFile("home/.wine/drive_c/Program Files/Stitch/app.exe", "MZ");
+    // The same tree in a folder that fails the prefix checks (no registry header).
+    WriteFile("fake/system.reg", "not Wine's\n");
+    MakeDirs("fake/dosdevices");
+    WriteFile("fake/drive_c/Program Files/Stitch/app.exe", "MZ");
+    struct Case {
+        const char* path;
+        bool file;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"home/.wine/drive_c/Program Files/Stitch/app.exe", true, false},
+        {"home/.wine/drive_c/PROGRAM FILES/stitch/APP.EXE", true, false},
+        {"home/.wine/Drive_C/program files/STITCH", false, true},
+        {"home/.wine/drive_c/program files/stitch/other.exe", false, false},
+        {"HOME/.wine/drive_c/program files/stitch/app.exe", false, false},  // above the prefix
+        {"fake/drive_c/program files/stitch/app.exe", false, false},
+        {"fake/drive_c/Program Files/Stitch/app.exe", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::CanOpenForReading(Module(c.path)), c.file);
+        EXPECT_EQ(platform::FolderExists(Module(c.path)), c.folder);
+        platform::InputFile in;
+        EXPECT_EQ(in.Open(Module(c.path)), c.file);
+        if (c.file) {
+            EXPECT_EQ(in.Size(), 2u);
+        }
+    }
 }

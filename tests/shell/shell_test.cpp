@@ -16,6 +16,7 @@
 
 #include "misc/open_web_page.h"
 #include "platform/shell.h"
+#include "tests/registry/wine_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
@@ -344,6 +345,92 @@ TEST_F(ShellTest, AStartedProgramIsDetachedAndLeavesNoZombie) {
     EXPECT_EQ(errno, ECHILD);
     EXPECT_EQ(kill(pid, 0), 0);  // still running after the start returned
     kill(pid, SIGKILL);
+}
+
+// ---------------------------------------------------------------- StartProgram under Wine
+
+namespace {
+
+class WineStart : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // Not a prefix: never found, and never handed to wine.
+        SetEnv("WINEPREFIX", Native("no prefix"));
+        SetEnv("WINEDEBUG", "+all");
+        SetEnv("PATH", Native("bin"));
+        MakeDirs("bin");
+    }
+
+    // A stand-in wine that writes its arguments, working folder, WINEPREFIX and WINEDEBUG
+    // into `record` (complete or not at all).
+    void WriteWine(const std::string& relative, const std::string& record) {
+        const std::string rec = ShellQuote(Native(record));
+        WriteExecutable(relative,
+                        "#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a in \"$@\"; do "
+                        "printf '[%s]\\n' \"$a\"; done; printf 'cwd=%s\\nprefix=%s\\ndebug=%s\\n' "
+                        "\"$(pwd)\" \"$WINEPREFIX\" \"$WINEDEBUG\"; } > " +
+                            rec + ".part && /bin/mv " + rec + ".part " + rec + "\n");
+    }
+
+    std::string WineRecord(const std::string& exe, const std::string& prefix) {
+        return "1\n[" + Native(exe) + "]\ncwd=" + Native(exe.substr(0, exe.rfind('/'))) +
+               "\nprefix=" + Native(prefix) + "\ndebug=-all\n";
+    }
+};
+
+}  // namespace
+
+TEST_F(WineStart, AProgramInAPrefixIsStartedAsThatPrefixsWine) {
+    WriteWine("bin/wine", "path-wine.rec");
+    MakeWinePrefix(Native("home/.wine"), {}, {});
+    WriteFile("home/.wine/drive_c/program files/stitch/app.exe", "MZ");
+    // A bottle whose manager records the wine it runs it with.
+    const std::string bottles = "home/.local/share/bottles";
+    MakeWinePrefix(Native(bottles + "/bottles/Office"), {}, {});
+    WriteFile(bottles + "/bottles/Office/bottle.yml", "Runner: soda-7.0-9\n");
+    WriteWine(bottles + "/runners/soda-7.0-9/bin/wine", "bottle-wine.rec");
+    WriteFile(bottles + "/bottles/Office/drive_c/Tools/Tool.exe", "MZ");
+    struct Case {
+        std::string program;  // as the menu names it, letter case as the registry had it
+        std::string exe;      // the file on disk
+        std::string prefix;
+        const char* record;  // what the wine that should run leaves
+        const char* other;   // what the other leaves, which must stay absent
+    };
+    const std::vector<Case> cases = {
+        {"home/.wine/drive_c/Program Files/Stitch/APP.exe",
+         "home/.wine/drive_c/program files/stitch/app.exe", "home/.wine", "path-wine.rec",
+         "bottle-wine.rec"},
+        {bottles + "/bottles/Office/drive_c/Tools/Tool.exe",
+         bottles + "/bottles/Office/drive_c/Tools/Tool.exe", bottles + "/bottles/Office",
+         "bottle-wine.rec", "path-wine.rec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        ASSERT_TRUE(platform::StartProgram(Module(c.program)));
+        EXPECT_EQ(WaitForRecord(c.record), WineRecord(c.exe, c.prefix));
+        EXPECT_TRUE(StaysAbsent(c.other));
+        fs::remove(Native(c.record));
+    }
+}
+
+TEST_F(WineStart, WhatCannotStartUnderWineFailsAndStartsNothing) {
+    MakeWinePrefix(Native("home/.wine"), {}, {});
+    WriteFile("home/.wine/drive_c/app.exe", "MZ");
+    // A folder like a prefix that fails its checks (no registry header): never wine's.
+    MakeDirs("fake/dosdevices");
+    WriteFile("fake/system.reg", "not Wine's\n");
+    WriteFile("fake/drive_c/app.exe", "MZ");
+    // No wine on PATH.
+    EXPECT_FALSE(platform::StartProgram(Module("home/.wine/drive_c/app.exe")));
+    WriteWine("bin/wine", "wine.rec");
+    for (const char* path :
+         {"home/.wine/drive_c/missing.exe", "home/.wine/drive_c", "fake/drive_c/app.exe"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(platform::StartProgram(Module(path)));
+    }
+    EXPECT_TRUE(StaysAbsent("wine.rec"));
 }
 
 // ---------------------------------------------------------------- ShellExecuteA
