@@ -78,6 +78,21 @@ class WineX11Test : public TempTreeTest {
         TempTreeTest::TearDown();
     }
 
+    // The prefix's registry files as they are on disk: each one's inode and modification time
+    // (Wine saves by renaming a new file over the old), empty when one is missing.
+    std::string RegistryFiles() const {
+        std::string seen;
+        for (const char* name : {"system.reg", "user.reg", "userdef.reg"}) {
+            struct stat st {};
+            if (stat(Native(std::string("prefix/") + name).c_str(), &st) != 0) {
+                return "";
+            }
+            seen += std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec) + " ";
+        }
+        return seen;
+    }
+
     static constexpr const char* kMingw = "x86_64-w64-mingw32-g++-posix";
     bool usesWine_ = false;
     MenuOnX menu_{session};
@@ -142,8 +157,8 @@ TEST_F(WineX11Test, ProgramsInstalledUnderWineShowColouredAndStartInTheirFolder)
                   .find("[Software\\\\Wow6432Node\\\\Ursa Software\\\\"
                         "WinStitch]"),
               std::string::npos);
-    struct stat before {};
-    ASSERT_EQ(stat(Native("prefix/system.reg").c_str(), &before), 0);
+    const std::string registryBefore = RegistryFiles();
+    ASSERT_FALSE(registryBefore.empty());
 
     const QImage faded =
         QImage(VM_SOURCE_DIR "/assets/faces_faded.bmp").convertToFormat(QImage::Format_RGB32);
@@ -179,11 +194,7 @@ TEST_F(WineX11Test, ProgramsInstalledUnderWineShowColouredAndStartInTheirFolder)
         EXPECT_EQ(shown == Face(faded, b.number), !installed(b.number)) << b.number;
     }
     // Looking never writes into the prefix.
-    struct stat after {};
-    ASSERT_EQ(stat(Native("prefix/system.reg").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(RegistryFiles(), registryBefore);
 
     // A click starts WinStitch under Wine, in its own folder, and closes the panel.
     const platform::Point button{open.x + 43 + 16, open.y + 80 + 16};
