@@ -189,8 +189,11 @@ bool WineRegistryIndex::Build(const HiveReadAt& read, std::uint64_t size) {
                     : arch == "win32" ? WineArch::Win32
                                       : WineArch::Unknown;
         } else if (inHeader && StartsWith(text, kRootComment)) {
+            // Wine 8 writes "REGISTRY\\Machine"; a bare "\\Machine" is read the same.
             root_ = SplitPath(TrimRight(text.substr(kRootComment.size())));
-            root_.insert(root_.begin(), "Registry");
+            if (root_.empty() || !NamesEqual(root_[0], "Registry")) {
+                root_.insert(root_.begin(), "Registry");
+            }
         } else if (!current.empty() && TrimRight(text) == "#link" &&
                    linkKeys.size() < kMaxWineLinks) {
             linkKeys.emplace_back(current, currentPlace);

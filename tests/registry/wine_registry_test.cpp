@@ -186,19 +186,24 @@ class WineRegistryTest : public TempTreeTest {
 };
 
 TEST_F(WineRegistryTest, ReadsEveryFormAndEscape) {
-    WriteFile("p/system.reg", WineHeader("win64") + kBody);
-    for (const Case& c : Cases()) {
-        const HiveLookup got = Read("p/system.reg", c.path, c.name);
-        HiveLookup want;
-        want.keyFound = c.key;
-        want.valueFound = c.value;
-        want.value.type = c.type;
-        const bool text = c.type == kSz || c.type == kExpand || c.type == kMulti;
-        want.value.data = c.value && text ? Utf8ToUtf16Le(c.data) : c.data;
-        EXPECT_EQ(Show(want), Show(got)) << c.what;
-        EXPECT_TRUE(got.keyFound == c.key && got.valueFound == c.value &&
-                    (!c.value || (got.value.type == c.type && got.value.data == want.value.data)))
-            << c.what;
+    // Both heads Wine has written: links name "\Registry\Machine\..." under either.
+    for (const char* root : {"\\\\Machine", "REGISTRY\\\\Machine"}) {
+        SCOPED_TRACE(root);
+        WriteFile("p/system.reg", WineHeader("win64", root) + kBody);
+        for (const Case& c : Cases()) {
+            const HiveLookup got = Read("p/system.reg", c.path, c.name);
+            HiveLookup want;
+            want.keyFound = c.key;
+            want.valueFound = c.value;
+            want.value.type = c.type;
+            const bool text = c.type == kSz || c.type == kExpand || c.type == kMulti;
+            want.value.data = c.value && text ? Utf8ToUtf16Le(c.data) : c.data;
+            EXPECT_EQ(Show(want), Show(got)) << c.what;
+            EXPECT_TRUE(
+                got.keyFound == c.key && got.valueFound == c.value &&
+                (!c.value || (got.value.type == c.type && got.value.data == want.value.data)))
+                << c.what;
+        }
     }
 }
 
@@ -208,6 +213,10 @@ TEST_F(WineRegistryTest, ThirtyTwoBitViewOnlyOfWin64MachineFiles) {
     WriteFile("w64/system.reg", WineHeader("win64") + kBody);
     WriteFile("w32/system.reg", WineHeader("win32") + kBody);
     WriteFile("w64/user.reg", WineHeader("win64", "\\\\User\\\\S-1-5-21-0-0-0-1000") + kBody);
+    // The head Wine 8 writes.
+    WriteFile("wine8/system.reg", WineHeader("win64", "REGISTRY\\\\Machine") + kBody);
+    WriteFile("wine8/user.reg",
+              WineHeader("win64", "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000") + kBody);
     struct View {
         const char* file;
         WineView view;
@@ -228,6 +237,8 @@ TEST_F(WineRegistryTest, ThirtyTwoBitViewOnlyOfWin64MachineFiles) {
          "32\0"},
         {"w32/system.reg", WineView::Program32, both, "Where", "64\0"},
         {"w64/user.reg", WineView::Program32, both, "Where", "64\0"},
+        {"wine8/system.reg", WineView::Program32, both, "Where", "32\0"},
+        {"wine8/user.reg", WineView::Program32, both, "Where", "64\0"},
     };
     for (const View& v : views) {
         EXPECT_EQ(Text(v.file, v.path, v.name, v.view), std::string(v.want, strlen(v.want) + 1))
