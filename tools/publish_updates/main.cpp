@@ -113,9 +113,10 @@ int main(int argc, char** argv) {
         }
         p.Text1 = FormatVersion(p.Version);
         p.Text2 = BaseName(setupPath);
-        // The program asks the server for its setup under a name made from the version.
-        const std::string expected = "VelorinMenu-" + FormatVersion(p.Version) + "-setup.exe";
-        if (p.Product == ThisProductNumber && p.Text2 != expected) {
+        // Each build of the program asks the server for its setup under a name made from the
+        // version.
+        const std::string expected = SetupNameFor(p.Product, FormatVersion(p.Version));
+        if (!expected.empty() && p.Text2 != expected) {
             std::cerr << "publish_updates: " << where << ": warning: the menu will download \""
                       << expected << "\", not \"" << p.Text2 << "\"\n";
         }
