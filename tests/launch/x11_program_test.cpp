@@ -5,13 +5,19 @@
 // nothing leaves the machine.
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "internet/update_list.h"
 #include "tests/internet/maker_server.h"
 #include "tests/registry/hive_text.h"
 #include "tests/support/menu_on_x.h"
@@ -24,6 +30,60 @@ namespace fs = std::filesystem;
 namespace {
 
 XSession session;
+
+// Runs a command line; what it printed on its standard output, empty when it failed.
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, n);
+    }
+    return pclose(pipe) == 0 ? out : std::string();
+}
+
+// The Debian package of this build, made by the project's packaging (cpack) into a folder of
+// its own; its bytes, empty when it could not be made.
+std::string DebianPackage() {
+    std::string folder = (fs::temp_directory_path() / "vm-deb-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        return {};
+    }
+    std::string bytes;
+    if (!Output("'" VM_CPACK "' -G DEB -B '" + folder +
+                "' --config '" VM_BUILD_DIR "/CPackConfig.cmake' 2>&1")
+             .empty()) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.path().extension() == ".deb") {
+                bytes = Output("cat '" + entry.path().string() + "'");
+            }
+        }
+    }
+    fs::remove_all(folder);
+    return bytes;
+}
+
+// The MD5 digest of some bytes in the capitals the update list carries.
+std::string Md5Of(const std::string& bytes) {
+    const fs::path file = fs::temp_directory_path() / ("vm-md5-" + std::to_string(getpid()));
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) {
+        return {};
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    std::string sum = written ? Output("md5sum '" + file.string() + "'") : std::string();
+    fs::remove(file);
+    sum = sum.substr(0, std::min<std::size_t>(sum.size(), 32));
+    for (char& c : sum) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return sum;
+}
 
 class X11LaunchTest : public TempTreeTest {
   protected:
@@ -46,23 +106,30 @@ class X11LaunchTest : public TempTreeTest {
         setenv("XDG_CONFIG_DIRS", Native("etc-xdg").c_str(), 1);
         setenv("XDG_DATA_DIRS", Native("share").c_str(), 1);
         WriteFile("share/mime/globs2",
-                  "50:application/x-ms-dos-executable:*.exe\n50:text/html:*.html\n");
+                  "50:application/x-ms-dos-executable:*.exe\n50:text/html:*.html\n"
+                  "50:application/vnd.debian.binary-package:*.deb\n");
         WriteFile("bin/browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Native("pages") + "'\n");
         fs::permissions(Native("bin/browser"), fs::perms::owner_all);
         WriteFile(
             "share/applications/vm-browser.desktop",
             "[Desktop Entry]\nType=Application\nName=B\nExec=" + Native("bin/browser") + " %u\n");
-        WriteFile("bin/installer", "#!/bin/sh\ncat \"$1\" > '" + Native("installer.copy") +
-                                       "'\nprintf '%s\\n' \"$#\" \"$1\" > '" +
-                                       Native("installer.part") + "' && mv '" +
-                                       Native("installer.part") + "' '" + Native("installer.rec") +
-                                       "'\n");
+        // The stand-in installer keeps a copy of what it was given, and reads a Debian
+        // package's control fields as a package installer would before installing it.
+        WriteFile("bin/installer",
+                  "#!/bin/sh\ncat \"$1\" > '" + Native("installer.copy") +
+                      "'\ncase \"$1\" in *.deb) dpkg-deb --field \"$1\" Package Version "
+                      "Architecture > '" +
+                      Native("installer.fields") +
+                      "' 2>&1;; esac\nprintf '%s\\n' \"$#\" \"$1\" > '" + Native("installer.part") +
+                      "' && mv '" + Native("installer.part") + "' '" + Native("installer.rec") +
+                      "'\n");
         fs::permissions(Native("bin/installer"), fs::perms::owner_all);
         WriteFile(
             "share/applications/vm-installer.desktop",
             "[Desktop Entry]\nType=Application\nName=I\nExec=" + Native("bin/installer") + " %f\n");
         WriteFile("etc-xdg/mimeapps.list",
                   "[Default Applications]\napplication/x-ms-dos-executable=vm-installer.desktop\n"
+                  "application/vnd.debian.binary-package=vm-installer.desktop\n"
                   "text/html=vm-browser.desktop\n");
     }
     void TearDown() override {
@@ -165,17 +232,32 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     EXPECT_TRUE(fs::is_empty(Native("tmp/VelorinMenu")));
 }
 
+// The Linux build's update is the Debian package this build's packaging makes, listed under
+// the Linux build's number beside a newer Windows setup that it must leave alone.
 TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
-    const std::string setupName = "VelorinMenu-1.03.00-setup.exe";
-    const std::string setup = "new setup";
+    const std::string package = DebianPackage();
+    ASSERT_FALSE(package.empty()) << "cpack made no Debian package";
+    const std::string digest = Md5Of(package);
+    ASSERT_EQ(digest.size(), 32u);
+    const std::string setupName = "velorinmenu_1.03.00_amd64.deb";
+    const std::string windowsSetup = "VelorinMenu-1.05.00-setup.exe";
+    PublishedProduct windows;
+    windows.Product = WindowsProductNumber;
+    windows.Version = 10500;
+    windows.Size = 9;
+    windows.Digest = "A9B0A4D5A8E30FDD1E40E8D52D6A4ED1";
     PublishedProduct update;
-    update.Product = 4;
+    update.Product = LinuxProductNumber;
     update.Version = 10300;
-    update.Size = static_cast<std::int32_t>(setup.size());
-    update.Digest = "827A3AD72267E8DDF94DBC5704D534E8";  // MD5 of the setup
-    server_->Serve("/_updates.dat", BuildUpdateList({update}));
-    // As long as the listed one: a longer answer would be thrown away before any digest.
-    server_->Serve("/" + setupName, "bad setup");
+    update.Size = static_cast<std::int32_t>(package.size());
+    update.Digest = digest;
+    server_->Serve("/_updates.dat", BuildUpdateList({windows, update}));
+    server_->Serve("/" + windowsSetup, "a program");
+    // As long as the listed one, one byte changed: a longer answer would be thrown away
+    // before any digest.
+    std::string tampered = package;
+    tampered[tampered.size() / 2] = static_cast<char>(tampered[tampered.size() / 2] ^ 0x20);
+    server_->Serve("/" + setupName, tampered);
 
     ASSERT_TRUE(menu_.Start({VM_MENU_BINARY})) << "the emblem did not appear";
     const platform::Point closed = menu_.Closed();
@@ -183,29 +265,40 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     const platform::Point open = MovedFrom(closed);
     const platform::Point updateButton{open.x + 199 + 3, open.y + 57 + 3};
 
-    // A setup that does not match its digest is downloaded but never started.
+    // A package that does not match its digest is downloaded but never handed over.
     ASSERT_TRUE(ClickAt(updateButton));
-    ASSERT_TRUE(Eventually([&] { return Exists("tmp/VelorinMenu/" + setupName); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Eventually([&] {
+        return Exists("tmp/VelorinMenu/" + setupName) &&
+               ReadFile("tmp/VelorinMenu/" + setupName).size() == package.size();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(Exists("installer.rec"));
     ASSERT_TRUE(menu_.Running()) << "the menu ended";
-    EXPECT_EQ(ReadFile("tmp/VelorinMenu/" + setupName), "bad setup");
+    EXPECT_TRUE(ReadFile("tmp/VelorinMenu/" + setupName) == tampered);
 
-    // The genuine one is started, and the menu quits, leaving the setup for the installer.
-    server_->Serve("/" + setupName, setup);
+    // The genuine one goes to the desktop's package installer, and the menu quits, leaving
+    // the package for the installer.
+    server_->Serve("/" + setupName, package);
     ASSERT_TRUE(ClickAt(updateButton));
-    ASSERT_TRUE(Eventually([&] { return Exists("installer.rec"); }));
+    ASSERT_TRUE(Eventually([&] { return Exists("installer.rec"); }, 20000));
     EXPECT_EQ(ReadFile("installer.rec"), "1\n" + Native("tmp/VelorinMenu/" + setupName) + "\n");
     int status = -1;
-    ASSERT_TRUE(menu_.Exited(status, 15000)) << "the menu did not quit after starting the setup";
+    ASSERT_TRUE(menu_.Exited(status, 15000)) << "the menu did not quit after handing over";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadFile("installer.copy"), setup);
+    EXPECT_TRUE(ReadFile("installer.copy") == package);
+    EXPECT_EQ(ReadFile("installer.fields"),
+              "Package: velorinmenu\nVersion: 1.02.00\n"
+              "Architecture: amd64\n");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(Native("tmp/VelorinMenu"))) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{setupName});
     EXPECT_TRUE(Exists("home/.config/VelorinMenu/VelorinMenu.cfg"));
+    // Nothing of the Windows build was ever asked for.
+    for (const RecordedRequest& r : server_->Requests()) {
+        EXPECT_NE(r.path, "/" + windowsSetup);
+    }
 }
 
 }  // namespace
