@@ -5,9 +5,6 @@
 // nothing leaves the machine.
 #include <sys/wait.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -43,46 +40,6 @@ std::string Output(const std::string& command) {
         out.append(buffer, n);
     }
     return pclose(pipe) == 0 ? out : std::string();
-}
-
-// The Debian package of this build, made by the project's packaging (cpack) into a folder of
-// its own; its bytes, empty when it could not be made.
-std::string DebianPackage() {
-    std::string folder = (fs::temp_directory_path() / "vm-deb-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        return {};
-    }
-    std::string bytes;
-    if (!Output("'" VM_CPACK "' -G DEB -B '" + folder +
-                "' --config '" VM_BUILD_DIR "/CPackConfig.cmake' 2>&1")
-             .empty()) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (entry.path().extension() == ".deb") {
-                bytes = Output("cat '" + entry.path().string() + "'");
-            }
-        }
-    }
-    fs::remove_all(folder);
-    return bytes;
-}
-
-// The MD5 digest of some bytes in the capitals the update list carries.
-std::string Md5Of(const std::string& bytes) {
-    const fs::path file = fs::temp_directory_path() / ("vm-md5-" + std::to_string(getpid()));
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) {
-        return {};
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    std::fclose(f);
-    std::string sum = written ? Output("md5sum '" + file.string() + "'") : std::string();
-    fs::remove(file);
-    sum = sum.substr(0, std::min<std::size_t>(sum.size(), 32));
-    for (char& c : sum) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return sum;
 }
 
 class X11LaunchTest : public TempTreeTest {
@@ -147,6 +104,31 @@ class X11LaunchTest : public TempTreeTest {
         return to;
     }
     static bool ClickAt(platform::Point p) { return MenuOnX::ClickAt(p); }
+
+    // This build packed by the project's packaging (cpack, as scripts/check-package.sh packs
+    // it) into the tree: the Debian package's path in the tree, empty when none was made.
+    std::string PackThisBuild() const {
+        MakeDirs("packages");
+        if (Output("'" VM_CPACK "' -G DEB -B '" + Native("packages") +
+                   "' --config '" VM_BUILD_DIR "/CPackConfig.cmake' 2>&1")
+                .empty()) {
+            return {};
+        }
+        for (const auto& entry : fs::directory_iterator(Native("packages"))) {
+            if (entry.path().extension() == ".deb") {
+                return "packages/" + entry.path().filename().string();
+            }
+        }
+        return {};
+    }
+    // The MD5 digest of a file of the tree, in the capitals the update list carries.
+    std::string Md5Of(const std::string& relative) const {
+        std::string sum = Output("md5sum '" + Native(relative) + "'").substr(0, 32);
+        for (char& c : sum) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return sum;
+    }
 
     static inline MakerServer* server_ = nullptr;
     MenuOnX menu_{session};
@@ -235,9 +217,10 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
 // The Linux build's update is the Debian package this build's packaging makes, listed under
 // the Linux build's number beside a newer Windows setup that it must leave alone.
 TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
-    const std::string package = DebianPackage();
-    ASSERT_FALSE(package.empty()) << "cpack made no Debian package";
-    const std::string digest = Md5Of(package);
+    const std::string packed = PackThisBuild();
+    ASSERT_FALSE(packed.empty()) << "cpack made no Debian package";
+    const std::string package = ReadFile(packed);
+    const std::string digest = Md5Of(packed);
     ASSERT_EQ(digest.size(), 32u);
     const std::string setupName = "velorinmenu_1.03.00_amd64.deb";
     const std::string windowsSetup = "VelorinMenu-1.05.00-setup.exe";
