@@ -521,6 +521,17 @@ TEST_F(LaunchTest, UpdateIsDownloadedVerifiedStartedAndTheProgramQuits) {
     EXPECT_EQ(Main->LblUpd->Text(), "1.03.00: 9 of 9");
 }
 
+TEST_F(LaunchTest, WithNothingToInstallTheVerifiedPackageTheProgramStillQuits) {
+    // A desktop with no program registered for Debian packages.
+    WriteFile("etc-xdg/mimeapps.list", "[Default Applications]\ntext/html=vm-browser.desktop\n");
+    OfferUpdate(kSetupContent, kSetupDigest);
+    Click(*Main->BtnUpd);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(StaysAbsent("installer.rec"));
+    EXPECT_TRUE(StaysAbsent("browser.rec"));
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{kSetupName});
+}
+
 TEST_F(LaunchTest, SetupThatIsNotVouchedForIsNeverStarted) {
     const struct {
         const char* what;
