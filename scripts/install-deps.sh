@@ -15,7 +15,7 @@ packages=(
   curl
   clang libclang-rt-14-dev
   nginx
-  appstream dpkg-dev
+  appstream dpkg-dev file
 )
 
 missing=()
