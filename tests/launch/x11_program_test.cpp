@@ -70,16 +70,30 @@ class X11LaunchTest : public TempTreeTest {
         WriteFile(
             "share/applications/vm-browser.desktop",
             "[Desktop Entry]\nType=Application\nName=B\nExec=" + Native("bin/browser") + " %u\n");
-        // The stand-in installer keeps a copy of what it was given, and reads a Debian
-        // package's control fields as a package installer would before installing it.
+        // The stand-in installer keeps a copy of what it was given. A Debian package it reads
+        // and installs as a package installer would once the user agreed, into a scratch
+        // root of the tree's own (no consent is asked for here: the tests run as root).
+        const std::string root = "'" + Native("installed") + "'";
         WriteFile("bin/installer",
-                  "#!/bin/sh\ncat \"$1\" > '" + Native("installer.copy") +
-                      "'\ncase \"$1\" in *.deb) dpkg-deb --field \"$1\" Package Version "
-                      "Architecture > '" +
+                  "#!/bin/sh\n"
+                  "cat \"$1\" > '" +
+                      Native("installer.copy") +
+                      "'\n"
+                      "case \"$1\" in *.deb)\n"
+                      "  dpkg-deb --field \"$1\" Package Version Architecture > '" +
                       Native("installer.fields") +
-                      "' 2>&1;; esac\nprintf '%s\\n' \"$#\" \"$1\" > '" + Native("installer.part") +
-                      "' && mv '" + Native("installer.part") + "' '" + Native("installer.rec") +
-                      "'\n");
+                      "' 2>&1\n"
+                      "  mkdir -p " +
+                      root + "/var/lib/dpkg/updates " + root + "/var/lib/dpkg/info && touch " +
+                      root + "/var/lib/dpkg/status && dpkg --root=" + root + " --log=" + root +
+                      "/dpkg.log --force-depends --force-not-root --force-script-chrootless "
+                      "-i \"$1\" > '" +
+                      Native("installer.log") +
+                      "' 2>&1;;\n"
+                      "esac\n"
+                      "printf '%s\\n' \"$#\" \"$1\" > '" +
+                      Native("installer.part") + "' && mv '" + Native("installer.part") + "' '" +
+                      Native("installer.rec") + "'\n");
         fs::permissions(Native("bin/installer"), fs::perms::owner_all);
         WriteFile(
             "share/applications/vm-installer.desktop",
@@ -270,8 +284,14 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(ReadFile("installer.copy") == package);
     EXPECT_EQ(ReadFile("installer.fields"),
-              "Package: velorinmenu\nVersion: 1.02.00\n"
-              "Architecture: amd64\n");
+              "Package: velorinmenu\nVersion: 1.02.00\nArchitecture: amd64\n");
+    // It installs: the program and its command are where the package puts them.
+    EXPECT_TRUE(Exists("installed/usr/lib/velorinmenu/VelorinMenu")) << ReadFile("installer.log");
+    EXPECT_TRUE(fs::is_symlink(Native("installed/usr/bin/velorinmenu")));
+    EXPECT_NE(ReadFile("installed/var/lib/dpkg/status")
+                  .find("Package: velorinmenu\nStatus: install ok installed\n"),
+              std::string::npos)
+        << ReadFile("installer.log");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(Native("tmp/VelorinMenu"))) {
         left.push_back(entry.path().filename().string());
