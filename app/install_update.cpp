@@ -29,7 +29,9 @@ void InstallUpdate() {
         Main->BtnUpd->SetPointer(platform::Pointer::UpHand);
         return;
     }
-    // The desktop's program for the setup may open the file only after we have gone.
+    // The desktop's program for the setup (on Linux its package installer, which asks the
+    // user before it installs anything) may open the file only after we have gone. Nothing
+    // here installs it or asks for more rights.
     KeptTempFile = UpdateSetupName;
     platform::ShellExecuteA(nullptr, "open", setup.c_str(), "", "", platform::SW_SHOWNORMAL);
     ButtonClick(0);

@@ -17,6 +17,17 @@ constexpr std::size_t kDigestLength = 32;
 
 }  // namespace
 
+std::string SetupNameFor(std::int16_t product, const std::string& versionText) {
+    switch (product) {
+        case WindowsProductNumber:
+            return "VelorinMenu-" + versionText + "-setup.exe";
+        case LinuxProductNumber:
+            return "velorinmenu_" + versionText + "_amd64.deb";
+        default:
+            return {};
+    }
+}
+
 UpdateListReader::UpdateListReader(platform::InputFile& file) : file_(&file), size_(file.Size()) {}
 
 bool UpdateListReader::ReadRaw(void* out, std::size_t count) {
@@ -200,7 +211,7 @@ bool CheckForUpdate() {
         return false;
     }
     UpdateVersionText = FormatVersion(found.Version);
-    UpdateSetupName = "VelorinMenu-" + UpdateVersionText + "-setup.exe";
+    UpdateSetupName = SetupNameFor(ThisProductNumber, UpdateVersionText);
     UpdateSize = found.Size;
     UpdateDigest = found.Digest;
     return !UpdateSetupName.empty();

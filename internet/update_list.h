@@ -8,11 +8,26 @@ namespace platform {
 class InputFile;
 }
 
-// The number under which the update list knows this program.
-inline constexpr std::int16_t ThisProductNumber = 4;
+// The numbers under which the update list knows the program's two builds. The Windows build's
+// setup is an installer program; the Linux build's is its Debian package, which the desktop's
+// package installer installs. A record for the one is never offered to the other.
+inline constexpr std::int16_t WindowsProductNumber = 4;
+inline constexpr std::int16_t LinuxProductNumber = 104;
+// The number of this build: the build system says which one it is.
+#ifdef VM_LINUX_BUILD
+inline constexpr std::int16_t ThisProductNumber = LinuxProductNumber;
+#else
+inline constexpr std::int16_t ThisProductNumber = WindowsProductNumber;
+#endif
 
-// Filled by CheckForUpdate when a newer version is listed: the setup's file name
-// ("VelorinMenu-1.03.00-setup.exe") and its MD5 digest as listed (may be empty). The
+// The file name under which a product's setup of the given version text ("1.03.00") is
+// asked for: "VelorinMenu-1.03.00-setup.exe" for the Windows build,
+// "velorinmenu_1.03.00_amd64.deb" (the name the packaging gives it) for the Linux build.
+// Empty for any other product.
+std::string SetupNameFor(std::int16_t product, const std::string& versionText);
+
+// Filled by CheckForUpdate when a newer version is listed: the setup's file name (as
+// SetupNameFor gives it for this build) and its MD5 digest as listed (may be empty). The
 // version text and the size are UpdateVersionText and UpdateSize of internet.h.
 extern std::string UpdateSetupName;
 extern std::string UpdateDigest;

@@ -15,7 +15,7 @@ packages=(
   curl
   clang libclang-rt-14-dev
   nginx
-  appstream dpkg-dev
+  appstream dpkg-dev file
   # The end-to-end Wine test: 64-bit Wine only (wine32:i386 breaks wine on machines that run no
   # 32-bit code), NSIS for a real installer, mingw-w64 for a stand-in Windows program.
   wine wine64 nsis g++-mingw-w64-x86-64-posix

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "internet/update_list.h"
 #include "tests/internet/maker_server.h"
 #include "tests/startup/startup_support.h"
 #include "tests/support/menu_on_x.h"
@@ -192,7 +193,7 @@ TEST_F(FaultX11Test, SecondStartWhileTheFirstIsHeldUpEndsAtOnce) {
 
 TEST_F(FaultX11Test, WhileARequestIsHeldUpTheWindowWorksAndAQuitEndsAtOnce) {
     // The setup of a listed update, for the case that holds up its download.
-    const std::string setupName = "VelorinMenu-1.03.00-setup.exe";
+    const std::string setupName = SetupNameFor(ThisProductNumber, "1.03.00");
     server->Serve("/_updates.dat", UpdateListAt(10300));
     server->Serve("/" + setupName, std::string(1000, 's'));
     server->Serve("/_menu-run", std::string(2000, 'r'));
@@ -277,7 +278,9 @@ TEST_F(FaultX11Test, DiskFullDuringAnUpdateLeavesNothingStartedAndTheProgramGoes
     // A stand-in installer that the desktop opens setups with keeps a copy of what it got.
     SetEnv("XDG_CONFIG_DIRS", Native("etc-xdg"));
     SetEnv("XDG_DATA_DIRS", Native("share"));
-    WriteFile("share/mime/globs2", "50:application/x-ms-dos-executable:*.exe\n");
+    WriteFile("share/mime/globs2",
+              "50:application/x-ms-dos-executable:*.exe\n"
+              "50:application/vnd.debian.binary-package:*.deb\n");
     WriteFile("bin/installer", "#!/bin/sh\ncat \"$1\" > '" + Native("installer.part") +
                                    "' && mv '" + Native("installer.part") + "' '" +
                                    Native("installer.rec") + "'\n");
@@ -286,7 +289,8 @@ TEST_F(FaultX11Test, DiskFullDuringAnUpdateLeavesNothingStartedAndTheProgramGoes
         "share/applications/vm-installer.desktop",
         "[Desktop Entry]\nType=Application\nName=I\nExec=" + Native("bin/installer") + " %f\n");
     WriteFile("etc-xdg/mimeapps.list",
-              "[Default Applications]\napplication/x-ms-dos-executable=vm-installer.desktop\n");
+              "[Default Applications]\napplication/x-ms-dos-executable=vm-installer.desktop\n"
+              "application/vnd.debian.binary-package=vm-installer.desktop\n");
 
     // A genuine, listed setup of 1 MiB; the disk has room for a quarter of it.
     constexpr std::uintmax_t kRoom = 256 * 1024;
@@ -305,9 +309,9 @@ TEST_F(FaultX11Test, DiskFullDuringAnUpdateLeavesNothingStartedAndTheProgramGoes
     }
     ASSERT_EQ(digest.size(), 32u);
     std::transform(digest.begin(), digest.end(), digest.begin(), ::toupper);
-    const std::string setupName = "VelorinMenu-1.03.00-setup.exe";
+    const std::string setupName = SetupNameFor(ThisProductNumber, "1.03.00");
     PublishedProduct update;
-    update.Product = 4;
+    update.Product = ThisProductNumber;
     update.Version = 10300;
     update.Size = static_cast<std::int32_t>(setup.size());
     update.Digest = digest;

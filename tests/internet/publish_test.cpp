@@ -53,49 +53,94 @@ std::string Publish(const std::string& products, const std::string& output) {
 using PublishTest = InternetTest;
 
 TEST_F(PublishTest, ProgramReadsBackAndVerifiesWhatTheToolPublished) {
-    const std::string setup = Bytes(70001, 1);
-    WriteFile("maker/VelorinMenu-1.03.00-setup.exe", setup);
+    // Both builds' setups and another product's.
+    const std::string windowsName = SetupNameFor(WindowsProductNumber, "1.03.00");
+    const std::string linuxName = SetupNameFor(LinuxProductNumber, "1.03.00");
+    const std::string own = ThisProductNumber == LinuxProductNumber ? linuxName : windowsName;
+    WriteFile("maker/" + windowsName, Bytes(70001, 1));
+    WriteFile("maker/" + linuxName, Bytes(50003, 3));
     WriteFile("maker/sub dir/other setup.exe", Bytes(5, 2));
     WriteFile("maker/products.txt",
               "# number version setup\n"
-              "4 1.03.00 VelorinMenu-1.03.00-setup.exe\r\n"
-              "\n"
-              "7   20105   sub dir/other setup.exe\n");
+              "4 1.03.00 " +
+                  windowsName +
+                  "\r\n"
+                  "\n" +
+                  std::to_string(LinuxProductNumber) + "  10300  " + linuxName +
+                  "\n"
+                  "7   20105   sub dir/other setup.exe\n");
     std::string out;
     ASSERT_EQ(RunCommand(Publish(Native("maker/products.txt"), Native("maker/_updates.dat")), &out),
               0)
         << out;
+    EXPECT_EQ(out.find("warning"), std::string::npos) << out;
     const std::string list = ReadFile("maker/_updates.dat");
 
-    // The digest the tool listed is the setup's MD5, in the capitals the program computes.
-    std::string md5;
-    ASSERT_EQ(RunCommand("md5sum " + Quoted(Native("maker/VelorinMenu-1.03.00-setup.exe")), &md5),
-              0);
-    std::string expected = md5.substr(0, 32);
-    for (char& c : expected) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    // The digests the tool listed are the setups' MD5, in the capitals the program computes.
+    auto md5 = [this](const std::string& name) {
+        std::string sum;
+        EXPECT_EQ(RunCommand("md5sum " + Quoted(Native("maker/" + name)), &sum), 0);
+        std::string digest = sum.substr(0, 32);
+        for (char& c : digest) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return digest;
+    };
 
+    // This build finds its own record among the others, downloads and verifies its setup.
     Server().Serve("/_updates.dat", list);
-    Server().Serve("/VelorinMenu-1.03.00-setup.exe", setup);
+    Server().Serve("/" + own, ReadFile("maker/" + own));
     ASSERT_TRUE(CheckForUpdate());
-    EXPECT_EQ(UpdateSetupName, "VelorinMenu-1.03.00-setup.exe");
-    EXPECT_EQ(UpdateSize, 70001);
-    EXPECT_EQ(UpdateDigest, expected);
-    // What the update install does with it: download and compare the digests.
+    EXPECT_EQ(UpdateSetupName, own);
+    EXPECT_EQ(UpdateSize, own == linuxName ? 50003 : 70001);
+    EXPECT_EQ(UpdateDigest, md5(own));
     ASSERT_TRUE(DownloadFile(BaseUrl + UpdateSetupName, TempFile(UpdateSetupName)));
     EXPECT_EQ(FileDigest(TempFile(UpdateSetupName)), UpdateDigest);
 
-    // The second record, byte for byte: product 7, version 20105, extra length 36, size 5,
-    // digest, then the version text and the setup's name as the two texts, two empty blocks.
-    const std::size_t second = 2 + (2 + 4 + 2 + 36) + (2 + 7) + (2 + 29) + 2 + 2;
-    ASSERT_EQ(list.size(), second + (2 + 4 + 2 + 36) + (2 + 7) + (2 + 15) + 2 + 2);
-    EXPECT_EQ(list.substr(0, 2), std::string("\x02\x00", 2));
-    EXPECT_EQ(list.substr(second, 12),
-              std::string("\x07\x00\x89\x4e\x00\x00\x24\x00\x05\x00\x00\x00", 12));
-    EXPECT_EQ(list.substr(second + 44, 9), std::string("\x07\x00", 2) + "2.01.05");
-    EXPECT_EQ(list.substr(second + 53, 17), std::string("\x0f\x00", 2) + "other setup.exe");
-    EXPECT_EQ(list.substr(second + 70), std::string(4, '\0'));
+    // Every record, byte for byte: product, version, extra length 36, size, digest, then the
+    // version text and the setup's name as the two texts, two empty blocks.
+    struct Expected {
+        std::int16_t product;
+        std::int32_t version;
+        std::int32_t size;
+        std::string digest;
+        std::string name;
+    };
+    const Expected records[] = {
+        {WindowsProductNumber, 10300, 70001, md5(windowsName), windowsName},
+        {LinuxProductNumber, 10300, 50003, md5(linuxName), linuxName},
+        {7, 20105, 5, md5("sub dir/other setup.exe"), "other setup.exe"},
+    };
+    std::size_t at = 2;
+    EXPECT_EQ(list.substr(0, 2), std::string("\x03\x00", 2));
+    for (const Expected& r : records) {
+        SCOPED_TRACE(r.name);
+        const std::string version = r.version == 10300 ? "1.03.00" : "2.01.05";
+        const std::string head = {static_cast<char>(r.product & 0xFF),
+                                  static_cast<char>(r.product >> 8),
+                                  static_cast<char>(r.version & 0xFF),
+                                  static_cast<char>((r.version >> 8) & 0xFF),
+                                  0,
+                                  0,
+                                  36,
+                                  0,
+                                  static_cast<char>(r.size & 0xFF),
+                                  static_cast<char>((r.size >> 8) & 0xFF),
+                                  static_cast<char>(r.size >> 16),
+                                  0};
+        ASSERT_LE(at + 44, list.size());
+        EXPECT_EQ(list.substr(at, 12), head);
+        EXPECT_EQ(list.substr(at + 12, 32), r.digest);
+        at += 44;
+        EXPECT_EQ(list.substr(at, 9), std::string("\x07\x00", 2) + version);
+        at += 9;
+        EXPECT_EQ(list.substr(at, 2 + r.name.size()),
+                  std::string(1, static_cast<char>(r.name.size())) + '\0' + r.name);
+        at += 2 + r.name.size();
+        EXPECT_EQ(list.substr(at, 4), std::string(4, '\0'));
+        at += 4;
+    }
+    EXPECT_EQ(at, list.size());
 }
 
 TEST_F(PublishTest, BadProductListsWriteNothing) {
@@ -117,15 +162,23 @@ TEST_F(PublishTest, BadProductListsWriteNothing) {
         EXPECT_NE(out.find(message), std::string::npos) << out;
         EXPECT_FALSE(Exists("maker/_updates.dat"));
     }
-    // A setup for this program under another name is listed, with a warning: the program
+    // A setup of either build under another name is listed, with a warning: the program
     // will ask for the name made from the version.
-    WriteFile("maker/products.txt", "4 10300 a.exe\n");
-    std::string out;
-    EXPECT_EQ(RunCommand(Publish(Native("maker/products.txt"), Native("maker/_updates.dat")), &out),
-              0);
-    EXPECT_NE(out.find("warning: the menu will download \"VelorinMenu-1.03.00-setup.exe\""),
-              std::string::npos)
-        << out;
+    const std::pair<std::string, const char*> misnamed[] = {
+        {"4 10300 a.exe\n", "VelorinMenu-1.03.00-setup.exe"},
+        {std::to_string(LinuxProductNumber) + " 1.03.01 a.exe\n", "velorinmenu_1.03.01_amd64.deb"},
+    };
+    for (const auto& [products, expected] : misnamed) {
+        SCOPED_TRACE(products);
+        WriteFile("maker/products.txt", products);
+        std::string out;
+        EXPECT_EQ(
+            RunCommand(Publish(Native("maker/products.txt"), Native("maker/_updates.dat")), &out),
+            0);
+        EXPECT_NE(out.find("warning: the menu will download \"" + std::string(expected) + "\""),
+                  std::string::npos)
+            << out;
+    }
     EXPECT_EQ(RunCommand(Quoted(VM_PUBLISH_UPDATES)), 2);
 }
 

@@ -28,6 +28,11 @@ std::string Counted(const std::string& s) {
 
 const std::string kDigest = "0123456789ABCDEF0123456789abcdef";
 
+// This build's product number, and the other build's, whose records it must pass over.
+constexpr std::int16_t kOwn = ThisProductNumber;
+constexpr std::int16_t kOther =
+    ThisProductNumber == LinuxProductNumber ? WindowsProductNumber : LinuxProductNumber;
+
 // A record with the given extra length and the bytes that follow it, then the two texts and
 // two blocks.
 std::string Record(std::int16_t product, std::int32_t version, std::int16_t extra,
@@ -55,49 +60,54 @@ struct ListCase {
 
 TEST(UpdateList, RecordsAsLaidDown) {
     const ListCase cases[] = {
-        {"own version only", I16(1) + Full(4, 10200), true, false, 0, 0, ""},
-        {"one revision newer", I16(1) + Full(4, 10201), true, true, 10201, 1234, kDigest},
-        {"last match wins", I16(3) + Full(4, 10500, 5) + Full(1, 20000) + Full(4, 10300, 3), true,
-         true, 10300, 3, kDigest},
-        {"older after newer", I16(2) + Full(4, 10500) + Full(4, 10100), true, true, 10500, 1234,
-         kDigest},
+        {"own version only", I16(1) + Full(kOwn, 10200), true, false, 0, 0, ""},
+        {"one revision newer", I16(1) + Full(kOwn, 10201), true, true, 10201, 1234, kDigest},
+        {"last match wins", I16(3) + Full(kOwn, 10500, 5) + Full(1, 20000) + Full(kOwn, 10300, 3),
+         true, true, 10300, 3, kDigest},
+        {"older after newer", I16(2) + Full(kOwn, 10500) + Full(kOwn, 10100), true, true, 10500,
+         1234, kDigest},
         {"other products", I16(2) + Full(3, 99999) + Full(5, 99999), true, false, 0, 0, ""},
+        {"the other build's newer record", I16(1) + Full(kOther, 10900), true, false, 0, 0, ""},
+        {"own record among the other build's",
+         I16(3) + Full(kOther, 10900, 1) + Full(kOwn, 10300, 2) + Full(kOther, 11000, 3), true,
+         true, 10300, 2, kDigest},
         {"no records", I16(0), true, false, 0, 0, ""},
-        {"negative count", I16(-3) + Full(4, 10300), true, false, 0, 0, ""},
-        {"extra 0", I16(1) + Record(4, 10300, 0, ""), true, true, 10300, 0, ""},
+        {"negative count", I16(-3) + Full(kOwn, 10300), true, false, 0, 0, ""},
+        {"extra 0", I16(1) + Record(kOwn, 10300, 0, ""), true, true, 10300, 0, ""},
         {"extra 40: size, digest, 4 skipped",
-         I16(2) + Record(4, 10300, 40, I32(77) + kDigest + "SKIP") + Full(1, 1), true, true, 10300,
-         77, kDigest},
+         I16(2) + Record(kOwn, 10300, 40, I32(77) + kDigest + "SKIP") + Full(1, 1), true, true,
+         10300, 77, kDigest},
         {"extra 20: size, 16 skipped",
-         I16(2) + Record(4, 10300, 20, I32(88) + std::string(16, 'x')) + Full(1, 1), true, true,
+         I16(2) + Record(kOwn, 10300, 20, I32(88) + std::string(16, 'x')) + Full(1, 1), true, true,
          10300, 88, ""},
-        {"extra 3: skipped", I16(2) + Record(4, 10300, 3, "abc") + Full(1, 1), true, true, 10300, 0,
-         ""},
-        {"extra -1: counted skip", I16(1) + Record(4, 10300, -1, I16(5) + "12345"), true, true,
+        {"extra 3: skipped", I16(2) + Record(kOwn, 10300, 3, "abc") + Full(1, 1), true, true, 10300,
+         0, ""},
+        {"extra -1: counted skip", I16(1) + Record(kOwn, 10300, -1, I16(5) + "12345"), true, true,
          10300, 0, ""},
         {"block moving back stays inside",
-         I16(1) + Record(4, 10300, 0, "", Counted("a") + Counted("b") + I16(-2)), true, true, 10300,
-         0, ""},
-        {"bytes after the last record", I16(1) + Full(4, 10300) + "trailing junk", true, true,
+         I16(1) + Record(kOwn, 10300, 0, "", Counted("a") + Counted("b") + I16(-2)), true, true,
+         10300, 0, ""},
+        {"bytes after the last record", I16(1) + Full(kOwn, 10300) + "trailing junk", true, true,
          10300, 1234, kDigest},
         // Malformed lists.
         {"empty file", "", false, false, 0, 0, ""},
         {"half a count", "\x01", false, false, 0, 0, ""},
-        {"count larger than records", I16(3) + Full(4, 10300) + Full(4, 10400), false, false, 0, 0,
-         ""},
-        {"cut inside the digest", I16(1) + (Full(4, 10300)).substr(0, 20), false, false, 0, 0, ""},
-        {"cut inside text two", I16(1) + Full(4, 10300).substr(0, 58), false, false, 0, 0, ""},
-        {"negative text length",
-         I16(1) + Record(4, 10300, 0, "", I16(-5) + Counted("") + Counted("") + Counted("")), false,
-         false, 0, 0, ""},
-        {"skip before the start", I16(1) + Record(4, 10300, -100, ""), false, false, 0, 0, ""},
-        {"block longer than the list",
-         I16(1) + Record(4, 10300, 0, "", Counted("") + Counted("") + I16(1000) + "x"), false,
-         false, 0, 0, ""},
-        {"32-bit count past the end", I16(1) + Record(4, 10300, -2, I32(0x7FFFFFFF)), false, false,
+        {"count larger than records", I16(3) + Full(kOwn, 10300) + Full(kOwn, 10400), false, false,
          0, 0, ""},
+        {"cut inside the digest", I16(1) + (Full(kOwn, 10300)).substr(0, 20), false, false, 0, 0,
+         ""},
+        {"cut inside text two", I16(1) + Full(kOwn, 10300).substr(0, 58), false, false, 0, 0, ""},
+        {"negative text length",
+         I16(1) + Record(kOwn, 10300, 0, "", I16(-5) + Counted("") + Counted("") + Counted("")),
+         false, false, 0, 0, ""},
+        {"skip before the start", I16(1) + Record(kOwn, 10300, -100, ""), false, false, 0, 0, ""},
+        {"block longer than the list",
+         I16(1) + Record(kOwn, 10300, 0, "", Counted("") + Counted("") + I16(1000) + "x"), false,
+         false, 0, 0, ""},
+        {"32-bit count past the end", I16(1) + Record(kOwn, 10300, -2, I32(0x7FFFFFFF)), false,
+         false, 0, 0, ""},
         {"error page", "<html><body><h1>404 Not Found</h1></body></html>", false, false, 0, 0, ""},
-        {"match then broken", I16(2) + Full(4, 10300) + "\x01", false, false, 0, 0, ""},
+        {"match then broken", I16(2) + Full(kOwn, 10300) + "\x01", false, false, 0, 0, ""},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +125,27 @@ TEST(UpdateList, RecordsAsLaidDown) {
             EXPECT_EQ(found.Size, c.size);
             EXPECT_EQ(found.Digest, c.digest);
         }
+    }
+}
+
+TEST(UpdateList, EachBuildHasItsNumberAndItsSetup) {
+    // The build system's choice, checked against the compiler's own idea of the target.
+#ifdef __linux__
+    EXPECT_EQ(ThisProductNumber, LinuxProductNumber);
+#else
+    EXPECT_EQ(ThisProductNumber, WindowsProductNumber);
+#endif
+    EXPECT_NE(LinuxProductNumber, WindowsProductNumber);
+    const struct {
+        std::int16_t product;
+        const char* name;
+    } cases[] = {
+        {WindowsProductNumber, "VelorinMenu-1.03.00-setup.exe"},
+        {LinuxProductNumber, "velorinmenu_1.03.00_amd64.deb"},
+        {7, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetupNameFor(c.product, "1.03.00"), c.name) << c.product;
     }
 }
 
@@ -165,12 +196,16 @@ TEST(UpdateList, CountedTextsAndBlocksByLengthCode) {
 using UpdateCheckTest = InternetTest;
 
 TEST_F(UpdateCheckTest, NewerVersionOnTheServerFillsTheUpdateState) {
-    Server().Serve("/_updates.dat", I16(2) + Full(1, 30000) + Full(4, 10300, 4096));
+    Server().Serve("/_updates.dat",
+                   I16(3) + Full(1, 30000) + Full(kOwn, 10300, 4096) + Full(kOther, 10500, 8192));
     UpdateVersionText = "stale";
     EXPECT_TRUE(CheckForUpdate());
     EXPECT_EQ(BaseUrl, std::string("https://") + MakerHost + "/");
     EXPECT_EQ(UpdateVersionText, "1.03.00");
-    EXPECT_EQ(UpdateSetupName, "VelorinMenu-1.03.00-setup.exe");
+    // The setup of this build: on Linux the Debian package the packaging makes.
+    EXPECT_EQ(UpdateSetupName, ThisProductNumber == LinuxProductNumber
+                                   ? "velorinmenu_1.03.00_amd64.deb"
+                                   : "VelorinMenu-1.03.00-setup.exe");
     EXPECT_EQ(UpdateSize, 4096);
     EXPECT_EQ(UpdateDigest, kDigest);  // as listed: case kept, not trimmed
     const auto requests = Server().Requests();
@@ -187,11 +222,11 @@ TEST_F(UpdateCheckTest, NoUpdateLeavesTheStateEmpty) {
         const char* behaviour;
     };
     const Case cases[] = {
-        {"same version", I16(1) + Full(4, 10200), ""},
-        {"broken after a match", I16(3) + Full(4, 10300) + Full(4, 10400), ""},
-        {"error page", I16(1) + Full(4, 10300), "/_updates.dat error"},
-        {"empty answer", I16(1) + Full(4, 10300), "/_updates.dat empty"},
-        {"no answer", I16(1) + Full(4, 10300), "/_updates.dat refuse"},
+        {"same version", I16(1) + Full(kOwn, 10200), ""},
+        {"broken after a match", I16(3) + Full(kOwn, 10300) + Full(kOwn, 10400), ""},
+        {"error page", I16(1) + Full(kOwn, 10300), "/_updates.dat error"},
+        {"empty answer", I16(1) + Full(kOwn, 10300), "/_updates.dat empty"},
+        {"no answer", I16(1) + Full(kOwn, 10300), "/_updates.dat refuse"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,9 +245,9 @@ TEST_F(UpdateCheckTest, NoUpdateLeavesTheStateEmpty) {
 TEST_F(UpdateCheckTest, ListIsReadFromTheFileWithTheSameRules) {
     // The file reader moves back and forth through its read buffer like the memory one.
     const std::string lists[] = {
-        I16(1) + Record(4, 10300, 0, "", Counted("a") + Counted("b") + I16(-2)),
-        I16(2) + Record(4, 10400, 40, I32(5) + kDigest + "SKIP") + Full(1, 1),
-        I16(2) + Full(4, 10400),
+        I16(1) + Record(kOwn, 10300, 0, "", Counted("a") + Counted("b") + I16(-2)),
+        I16(2) + Record(kOwn, 10400, 40, I32(5) + kDigest + "SKIP") + Full(1, 1),
+        I16(2) + Full(kOwn, 10400),
     };
     for (const std::string& bytes : lists) {
         WriteFile("list.dat", bytes);

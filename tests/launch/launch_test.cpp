@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kSetupName[] = "VelorinMenu-1.03.00-setup.exe";
+const char kSetupName[] = "velorinmenu_1.03.00_amd64.deb";
 const char kSetupContent[] = "new setup";
 // MD5 of kSetupContent, as the digest gives it.
 const char kSetupDigest[] = "827A3AD72267E8DDF94DBC5704D534E8";
@@ -100,7 +100,8 @@ class LaunchTest : public TempTreeTest {
         MakeDirs("etc-xdg");
         MakeDirs("share/applications");
         WriteFile("share/mime/globs2",
-                  "50:text/html:*.html\n50:application/x-ms-dos-executable:*.exe\n");
+                  "50:text/html:*.html\n50:application/x-ms-dos-executable:*.exe\n"
+                  "50:application/vnd.debian.binary-package:*.deb\n");
         // The browser also tells what the ping had left in TempFolder when it was started;
         // the installer copies the file it was given, to show it was still there.
         WriteRecorder("bin/browser", "browser.rec", "",
@@ -116,7 +117,8 @@ class LaunchTest : public TempTreeTest {
             "[Desktop Entry]\nType=Application\nName=I\nExec=" + Native("bin/installer") + " %f\n");
         WriteFile("etc-xdg/mimeapps.list",
                   "[Default Applications]\ntext/html=vm-browser.desktop\n"
-                  "application/x-ms-dos-executable=vm-installer.desktop\n");
+                  "application/x-ms-dos-executable=vm-installer.desktop\n"
+                  "application/vnd.debian.binary-package=vm-installer.desktop\n");
 
         window_ = std::make_unique<MainWindow>(OffscreenApplication());
         TwipsPerPixelX = static_cast<float>(platform::TwipsPerPixelX());
@@ -517,6 +519,17 @@ TEST_F(LaunchTest, UpdateIsDownloadedVerifiedStartedAndTheProgramQuits) {
     EXPECT_TRUE(Exists("settings/VelorinMenu.cfg"));
     EXPECT_FALSE(Main->Tim->Enabled());
     EXPECT_EQ(Main->LblUpd->Text(), "1.03.00: 9 of 9");
+}
+
+TEST_F(LaunchTest, WithNothingToInstallTheVerifiedPackageTheProgramStillQuits) {
+    // A desktop with no program registered for Debian packages.
+    WriteFile("etc-xdg/mimeapps.list", "[Default Applications]\ntext/html=vm-browser.desktop\n");
+    OfferUpdate(kSetupContent, kSetupDigest);
+    Click(*Main->BtnUpd);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(StaysAbsent("installer.rec"));
+    EXPECT_TRUE(StaysAbsent("browser.rec"));
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{kSetupName});
 }
 
 TEST_F(LaunchTest, SetupThatIsNotVouchedForIsNeverStarted) {

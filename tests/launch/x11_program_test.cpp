@@ -5,13 +5,16 @@
 // nothing leaves the machine.
 #include <sys/wait.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "internet/update_list.h"
 #include "tests/internet/maker_server.h"
 #include "tests/registry/hive_text.h"
 #include "tests/support/menu_on_x.h"
@@ -24,6 +27,20 @@ namespace fs = std::filesystem;
 namespace {
 
 XSession session;
+
+// Runs a command line; what it printed on its standard output, empty when it failed.
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, n);
+    }
+    return pclose(pipe) == 0 ? out : std::string();
+}
 
 class X11LaunchTest : public TempTreeTest {
   protected:
@@ -46,23 +63,44 @@ class X11LaunchTest : public TempTreeTest {
         setenv("XDG_CONFIG_DIRS", Native("etc-xdg").c_str(), 1);
         setenv("XDG_DATA_DIRS", Native("share").c_str(), 1);
         WriteFile("share/mime/globs2",
-                  "50:application/x-ms-dos-executable:*.exe\n50:text/html:*.html\n");
+                  "50:application/x-ms-dos-executable:*.exe\n50:text/html:*.html\n"
+                  "50:application/vnd.debian.binary-package:*.deb\n");
         WriteFile("bin/browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Native("pages") + "'\n");
         fs::permissions(Native("bin/browser"), fs::perms::owner_all);
         WriteFile(
             "share/applications/vm-browser.desktop",
             "[Desktop Entry]\nType=Application\nName=B\nExec=" + Native("bin/browser") + " %u\n");
-        WriteFile("bin/installer", "#!/bin/sh\ncat \"$1\" > '" + Native("installer.copy") +
-                                       "'\nprintf '%s\\n' \"$#\" \"$1\" > '" +
-                                       Native("installer.part") + "' && mv '" +
-                                       Native("installer.part") + "' '" + Native("installer.rec") +
-                                       "'\n");
+        // The stand-in installer keeps a copy of what it was given. A Debian package it reads
+        // and installs as a package installer would once the user agreed, into a scratch
+        // root of the tree's own (no consent is asked for here: the tests run as root).
+        const std::string root = "'" + Native("installed") + "'";
+        WriteFile("bin/installer",
+                  "#!/bin/sh\n"
+                  "cat \"$1\" > '" +
+                      Native("installer.copy") +
+                      "'\n"
+                      "case \"$1\" in *.deb)\n"
+                      "  dpkg-deb --field \"$1\" Package Version Architecture > '" +
+                      Native("installer.fields") +
+                      "' 2>&1\n"
+                      "  mkdir -p " +
+                      root + "/var/lib/dpkg/updates " + root + "/var/lib/dpkg/info && touch " +
+                      root + "/var/lib/dpkg/status && dpkg --root=" + root + " --log=" + root +
+                      "/dpkg.log --force-depends --force-not-root --force-script-chrootless "
+                      "-i \"$1\" > '" +
+                      Native("installer.log") +
+                      "' 2>&1;;\n"
+                      "esac\n"
+                      "printf '%s\\n' \"$#\" \"$1\" > '" +
+                      Native("installer.part") + "' && mv '" + Native("installer.part") + "' '" +
+                      Native("installer.rec") + "'\n");
         fs::permissions(Native("bin/installer"), fs::perms::owner_all);
         WriteFile(
             "share/applications/vm-installer.desktop",
             "[Desktop Entry]\nType=Application\nName=I\nExec=" + Native("bin/installer") + " %f\n");
         WriteFile("etc-xdg/mimeapps.list",
                   "[Default Applications]\napplication/x-ms-dos-executable=vm-installer.desktop\n"
+                  "application/vnd.debian.binary-package=vm-installer.desktop\n"
                   "text/html=vm-browser.desktop\n");
     }
     void TearDown() override {
@@ -80,6 +118,31 @@ class X11LaunchTest : public TempTreeTest {
         return to;
     }
     static bool ClickAt(platform::Point p) { return MenuOnX::ClickAt(p); }
+
+    // This build packed by the project's packaging (cpack, as scripts/check-package.sh packs
+    // it) into the tree: the Debian package's path in the tree, empty when none was made.
+    std::string PackThisBuild() const {
+        MakeDirs("packages");
+        if (Output("'" VM_CPACK "' -G DEB -B '" + Native("packages") +
+                   "' --config '" VM_BUILD_DIR "/CPackConfig.cmake' 2>&1")
+                .empty()) {
+            return {};
+        }
+        for (const auto& entry : fs::directory_iterator(Native("packages"))) {
+            if (entry.path().extension() == ".deb") {
+                return "packages/" + entry.path().filename().string();
+            }
+        }
+        return {};
+    }
+    // The MD5 digest of a file of the tree, in the capitals the update list carries.
+    std::string Md5Of(const std::string& relative) const {
+        std::string sum = Output("md5sum '" + Native(relative) + "'").substr(0, 32);
+        for (char& c : sum) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return sum;
+    }
 
     static inline MakerServer* server_ = nullptr;
     MenuOnX menu_{session};
@@ -165,17 +228,33 @@ TEST_F(X11LaunchTest, ProgramBannerVendorAndQuitAsAUserClicksThem) {
     EXPECT_TRUE(fs::is_empty(Native("tmp/VelorinMenu")));
 }
 
+// The Linux build's update is the Debian package this build's packaging makes, listed under
+// the Linux build's number beside a newer Windows setup that it must leave alone.
 TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
-    const std::string setupName = "VelorinMenu-1.03.00-setup.exe";
-    const std::string setup = "new setup";
+    const std::string packed = PackThisBuild();
+    ASSERT_FALSE(packed.empty()) << "cpack made no Debian package";
+    const std::string package = ReadFile(packed);
+    const std::string digest = Md5Of(packed);
+    ASSERT_EQ(digest.size(), 32u);
+    const std::string setupName = "velorinmenu_1.03.00_amd64.deb";
+    const std::string windowsSetup = "VelorinMenu-1.05.00-setup.exe";
+    PublishedProduct windows;
+    windows.Product = WindowsProductNumber;
+    windows.Version = 10500;
+    windows.Size = 9;
+    windows.Digest = "A9B0A4D5A8E30FDD1E40E8D52D6A4ED1";
     PublishedProduct update;
-    update.Product = 4;
+    update.Product = LinuxProductNumber;
     update.Version = 10300;
-    update.Size = static_cast<std::int32_t>(setup.size());
-    update.Digest = "827A3AD72267E8DDF94DBC5704D534E8";  // MD5 of the setup
-    server_->Serve("/_updates.dat", BuildUpdateList({update}));
-    // As long as the listed one: a longer answer would be thrown away before any digest.
-    server_->Serve("/" + setupName, "bad setup");
+    update.Size = static_cast<std::int32_t>(package.size());
+    update.Digest = digest;
+    server_->Serve("/_updates.dat", BuildUpdateList({windows, update}));
+    server_->Serve("/" + windowsSetup, "a program");
+    // As long as the listed one, one byte changed: a longer answer would be thrown away
+    // before any digest.
+    std::string tampered = package;
+    tampered[tampered.size() / 2] = static_cast<char>(tampered[tampered.size() / 2] ^ 0x20);
+    server_->Serve("/" + setupName, tampered);
 
     ASSERT_TRUE(menu_.Start({VM_MENU_BINARY})) << "the emblem did not appear";
     const platform::Point closed = menu_.Closed();
@@ -183,29 +262,46 @@ TEST_F(X11LaunchTest, UpdateIsRefusedWhenTamperedThenInstalledWhenItMatches) {
     const platform::Point open = MovedFrom(closed);
     const platform::Point updateButton{open.x + 199 + 3, open.y + 57 + 3};
 
-    // A setup that does not match its digest is downloaded but never started.
+    // A package that does not match its digest is downloaded but never handed over.
     ASSERT_TRUE(ClickAt(updateButton));
-    ASSERT_TRUE(Eventually([&] { return Exists("tmp/VelorinMenu/" + setupName); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Eventually([&] {
+        return Exists("tmp/VelorinMenu/" + setupName) &&
+               ReadFile("tmp/VelorinMenu/" + setupName).size() == package.size();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(Exists("installer.rec"));
     ASSERT_TRUE(menu_.Running()) << "the menu ended";
-    EXPECT_EQ(ReadFile("tmp/VelorinMenu/" + setupName), "bad setup");
+    EXPECT_TRUE(ReadFile("tmp/VelorinMenu/" + setupName) == tampered);
 
-    // The genuine one is started, and the menu quits, leaving the setup for the installer.
-    server_->Serve("/" + setupName, setup);
+    // The genuine one goes to the desktop's package installer, and the menu quits, leaving
+    // the package for the installer.
+    server_->Serve("/" + setupName, package);
     ASSERT_TRUE(ClickAt(updateButton));
-    ASSERT_TRUE(Eventually([&] { return Exists("installer.rec"); }));
+    ASSERT_TRUE(Eventually([&] { return Exists("installer.rec"); }, 20000));
     EXPECT_EQ(ReadFile("installer.rec"), "1\n" + Native("tmp/VelorinMenu/" + setupName) + "\n");
     int status = -1;
-    ASSERT_TRUE(menu_.Exited(status, 15000)) << "the menu did not quit after starting the setup";
+    ASSERT_TRUE(menu_.Exited(status, 15000)) << "the menu did not quit after handing over";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadFile("installer.copy"), setup);
+    EXPECT_TRUE(ReadFile("installer.copy") == package);
+    EXPECT_EQ(ReadFile("installer.fields"),
+              "Package: velorinmenu\nVersion: 1.02.00\nArchitecture: amd64\n");
+    // It installs: the program and its command are where the package puts them.
+    EXPECT_TRUE(Exists("installed/usr/lib/velorinmenu/VelorinMenu")) << ReadFile("installer.log");
+    EXPECT_TRUE(fs::is_symlink(Native("installed/usr/bin/velorinmenu")));
+    EXPECT_NE(ReadFile("installed/var/lib/dpkg/status")
+                  .find("Package: velorinmenu\nStatus: install ok installed\n"),
+              std::string::npos)
+        << ReadFile("installer.log");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(Native("tmp/VelorinMenu"))) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{setupName});
     EXPECT_TRUE(Exists("home/.config/VelorinMenu/VelorinMenu.cfg"));
+    // Nothing of the Windows build was ever asked for.
+    for (const RecordedRequest& r : server_->Requests()) {
+        EXPECT_NE(r.path, "/" + windowsSetup);
+    }
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kSetupName[] = "VelorinMenu-1.03.00-setup.exe";
+// What the menu downloads: the Linux build's setup, the Debian package. The Windows build's
+// setup is published beside it and must be left alone.
+const char kSetupName[] = "velorinmenu_1.03.00_amd64.deb";
+const char kWindowsSetupName[] = "VelorinMenu-1.03.00-setup.exe";
 
 // The new version's setup: a small program that leaves a mark saying which setup it is
 // (tag) and where it was started from.
@@ -94,15 +97,19 @@ class PublishedUpdateTest : public TempTreeTest {
         SetEnv("SSL_CERT_FILE", site_.CaFile());
         SuppressDbusLeakReports();
         SetEnv("PULSE_SERVER", "unix:" + Native("no-pulse"));
-        // The desktop opens a downloaded setup (a document: it is not executable) with the
-        // program registered for its type: here the shell, so the setup itself runs.
+        // The desktop opens a downloaded package (a document: it is not executable) with the
+        // package installer registered for its type: here the shell, so that the published
+        // "package", a script, leaves its mark. Windows setups would be opened the same way.
         SetEnv("XDG_CONFIG_DIRS", Native("etc-xdg"));
         SetEnv("XDG_DATA_DIRS", Native("share"));
-        WriteFile("share/mime/globs2", "50:application/x-ms-dos-executable:*.exe\n");
+        WriteFile("share/mime/globs2",
+                  "50:application/x-ms-dos-executable:*.exe\n"
+                  "50:application/vnd.debian.binary-package:*.deb\n");
         WriteFile("share/applications/vm-setup.desktop",
                   "[Desktop Entry]\nType=Application\nName=Setup\nExec=/bin/sh %f\n");
         WriteFile("etc-xdg/mimeapps.list",
-                  "[Default Applications]\napplication/x-ms-dos-executable=vm-setup.desktop\n");
+                  "[Default Applications]\napplication/x-ms-dos-executable=vm-setup.desktop\n"
+                  "application/vnd.debian.binary-package=vm-setup.desktop\n");
         logged_ = site_.Requests().size();
         fs::remove_all(site_.Root());
         fs::create_directories(site_.Root());
@@ -112,8 +119,9 @@ class PublishedUpdateTest : public TempTreeTest {
         TempTreeTest::TearDown();
     }
 
-    // Publishes setup as version 1.03.00 of the menu, beside another product, as the guide
-    // says: empty ping files, the setup under its name, then the tool writes the list.
+    // Publishes setup as version 1.03.00 of the menu's Linux build, beside its Windows build
+    // (a setup that would leave a mark too) and another product, as the guide says: empty
+    // ping files, the setups under their names, then the tool writes the list.
     void Publish(const std::string& setup) {
         const std::string www = site_.Root();
         for (const char* ping :
@@ -121,10 +129,12 @@ class PublishedUpdateTest : public TempTreeTest {
             std::ofstream(www + "/" + ping);
         }
         std::ofstream(www + "/" + kSetupName, std::ios::binary) << setup;
+        std::ofstream(www + "/" + kWindowsSetupName, std::ios::binary)
+            << SetupProgram("windows", Native("setup-ran"));
         std::ofstream(www + "/other-2.0-setup.exe", std::ios::binary) << "another program";
         std::ofstream(suite_ + "/site/PRODUCTS")
             << "# product  version  setup\n2 20000 www/other-2.0-setup.exe\n4 1.03.00 www/"
-            << kSetupName << "\n";
+            << kWindowsSetupName << "\n104 1.03.00 www/" << kSetupName << "\n";
         ASSERT_EQ(
             RunQuietly({VM_PUBLISH_UPDATES, suite_ + "/site/PRODUCTS", www + "/_updates.dat"}), 0);
     }

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "internet/update_list.h"
 #include "tests/internet/maker_server.h"
 #include "tools/publish_updates/update_list_writer.h"
 
-// An update list with one record for this program (product 4) at the given version.
+// An update list with one record for this build of the program at the given version.
 inline std::string UpdateListAt(std::int32_t version) {
-    return BuildUpdateList({{4, version, 1000, std::string(32, '0'), "", ""}});
+    return BuildUpdateList({{ThisProductNumber, version, 1000, std::string(32, '0'), "", ""}});
 }
 
 // The paths of the GET requests the server received, in order (https arrives through a

@@ -5,7 +5,9 @@
 // PRODUCTS has one line per product: its number, its version ("10300" or "1.03.00") and
 // its setup file (the rest of the line; relative to the PRODUCTS file's folder). Blank lines
 // and lines starting with "#" are passed over. Each setup is measured and digested as the
-// program will digest the download, so the program accepts exactly these files.
+// program will digest the download, so the program accepts exactly these files. The menu's
+// own records, the Windows build's setup (product 4) and the Linux build's Debian package
+// (product 104), are listed with a warning when the file is not named as the menu asks.
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
@@ -113,9 +115,10 @@ int main(int argc, char** argv) {
         }
         p.Text1 = FormatVersion(p.Version);
         p.Text2 = BaseName(setupPath);
-        // The program asks the server for its setup under a name made from the version.
-        const std::string expected = "VelorinMenu-" + FormatVersion(p.Version) + "-setup.exe";
-        if (p.Product == ThisProductNumber && p.Text2 != expected) {
+        // Each build of the program asks the server for its setup under a name made from the
+        // version.
+        const std::string expected = SetupNameFor(p.Product, FormatVersion(p.Version));
+        if (!expected.empty() && p.Text2 != expected) {
             std::cerr << "publish_updates: " << where << ": warning: the menu will download \""
                       << expected << "\", not \"" << p.Text2 << "\"\n";
         }
