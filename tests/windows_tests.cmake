@@ -1,0 +1,15 @@
+# The module tests that run in the Windows build, through Wine (the toolchain's emulator).
+# Only test sources that need neither the temporary tree of tests/support (POSIX) nor a
+# platform:: service are listed: the Win32 backend and a Windows test support come later.
+function(vm_add_windows_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  # Listed when ctest runs, under the wineserver the run keeps, not at build time.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
+
+vm_add_windows_test(misc_tests ${CMAKE_CURRENT_SOURCE_DIR}/misc/text_utils_test.cpp
+                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/numbers_test.cpp LIBS vm_misc)
+vm_add_windows_test(lang_tests ${CMAKE_CURRENT_SOURCE_DIR}/lang/list_order_test.cpp LIBS vm_lang)
