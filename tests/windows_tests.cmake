@@ -1,6 +1,10 @@
 # The module tests that run in the Windows build, through Wine (the toolchain's emulator).
 # Only test sources that need neither the temporary tree of tests/support (POSIX) nor a
 # platform:: service are listed: the Win32 backend and a Windows test support come later.
+# Left out for now: every test on TempTreeTest (mkdtemp, XDG variables), which is the rest of
+# misc, digest, lang, registry, catalogue, settings and shell; internet (the maker's server is
+# started through platform::process); platform (the Linux backend's own tests, including the
+# pure hive parser still in platform/linux); and everything on Qt, X11 or PulseAudio.
 function(vm_add_windows_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
