@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing VelorinMenu needs.
-# Skips apt-get when everything is there already, so a second run is quick and offline.
+# Installs every Debian package that building, running and testing VelorinMenu needs;
+# `install-deps.sh run` leaves out what only the tests use and that running the menu does not
+# (Wine and the Windows tools, about 1 GB). Skips apt-get when everything is there already, so
+# a second run is quick and offline.
 set -euo pipefail
 
 packages=(
@@ -16,10 +18,14 @@ packages=(
   clang libclang-rt-14-dev
   nginx
   appstream dpkg-dev file
-  # The end-to-end Wine test: 64-bit Wine only (wine32:i386 breaks wine on machines that run no
-  # 32-bit code), NSIS for a real installer, mingw-w64 for a stand-in Windows program.
-  wine wine64 nsis g++-mingw-w64-x86-64-posix
 )
+if [ "${1:-}" != run ]; then
+  packages+=(
+    # The end-to-end Wine test: 64-bit Wine only (wine32:i386 breaks wine on machines that run
+    # no 32-bit code), NSIS for a real installer, mingw-w64 for a stand-in Windows program.
+    wine wine64 nsis g++-mingw-w64-x86-64-posix
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

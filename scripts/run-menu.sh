@@ -4,6 +4,6 @@
 # built, not the tests and benchmarks: the first run waits for the menu alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/install-deps.sh"
+bash "$here/scripts/install-deps.sh" run
 VM_TARGETS="VelorinMenu vm_languages vm_sounds" bash "$here/scripts/build.sh" build
 exec bash "$here/scripts/show-menu.sh" "$here/build/bin/VelorinMenu"

@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "tests/internet/maker_server.h"
 #include "tests/startup/startup_support.h"
 #include "tests/support/pulse_session.h"
@@ -81,15 +82,6 @@ void Pause(std::chrono::milliseconds ms) {
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // A fresh account for one process: its own home, configuration, data, cache, runtime and

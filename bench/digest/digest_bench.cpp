@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "digest/file_digest.h"
 #include "misc/progress_label.h"
 #include "platform/paths.h"
@@ -23,17 +24,6 @@
 namespace {
 
 constexpr std::size_t kFileSize = 256u << 20;
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::string RunMd5sum(const std::string& native) {
     const std::string command = "md5sum '" + native + "'";

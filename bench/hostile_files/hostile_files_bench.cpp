@@ -21,6 +21,7 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "bench/bench_figures.h"
 #include "bench/registry/wine_prefix_text.h"
 #include "catalogue/catalogue.h"
 #include "lang/lang_text.h"
@@ -32,11 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());

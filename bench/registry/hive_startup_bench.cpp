@@ -25,6 +25,7 @@
 #include "app/main_form.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "bench/bench_figures.h"
 #include "bench/registry/catalogue_hive.h"
 #include "platform/form.h"
 
@@ -33,22 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-long StatusKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::atol(line.c_str() + std::strlen(field));
-        }
-    }
-    return 0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // One start-up in this process; prints "window-ms detection-ms VmRSS-KiB VmHWM-KiB".
 int Child(int argc, char** argv, int extra) {
@@ -89,7 +74,8 @@ int Child(int argc, char** argv, int extra) {
             installed += ProgramEntry[n].Path.empty() ? 0 : 1;
         }
         result = installed == ProgramCount ? 0 : 1;
-        std::printf("%.3f %.3f %ld %ld\n", ms, detectMs, StatusKiB("VmRSS:"), StatusKiB("VmHWM:"));
+        std::printf("%.3f %.3f %ld %ld\n", ms, detectMs, SelfStatusKiB("VmRSS:"),
+                    SelfStatusKiB("VmHWM:"));
     }
     fs::remove_all(root);
     return result;

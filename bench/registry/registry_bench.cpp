@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/registry/catalogue_hive.h"
 #include "catalogue/catalogue.h"
 
@@ -28,32 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 double CpuNow() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// A size from /proc/self/status, in KiB.
-long ResidentKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::atol(line.c_str() + std::strlen(field));
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -79,7 +58,7 @@ int main(int argc, char** argv) {
     std::vector<double> reference;
     double first = 0;
     int installed = 0;
-    const long residentBefore = ResidentKiB("VmRSS:");
+    const long residentBefore = SelfStatusKiB("VmRSS:");
     long residentAfter = 0;
     for (int r = 0; r <= runs; ++r) {
         double t0 = Now();
@@ -89,7 +68,7 @@ int main(int argc, char** argv) {
         }
         const double d = Now() - t0;
         const double cpu = CpuNow() - c0;
-        residentAfter = std::max(residentAfter, ResidentKiB("VmRSS:"));
+        residentAfter = std::max(residentAfter, SelfStatusKiB("VmRSS:"));
         if (r == 0) {
             first = d;
             for (std::int16_t n = 1; n <= ProgramCount; ++n) {
@@ -118,7 +97,7 @@ int main(int argc, char** argv) {
     std::printf("later detections, median:             %8.2f ms (CPU %.2f ms)\n",
                 Median(detect) * 1e3, Median(detectCpu) * 1e3);
     std::printf("resident after detections, largest:   %+8.2f MiB (peak of the process %.2f MiB)\n",
-                (residentAfter - residentBefore) / 1024.0, ResidentKiB("VmHWM:") / 1024.0);
+                (residentAfter - residentBefore) / 1024.0, SelfStatusKiB("VmHWM:") / 1024.0);
     std::printf("reference, 22 plain reads, median:    %8.2f ms\n", Median(reference) * 1e3);
     std::printf("ratio detection / reference:          %8.2f\n",
                 Median(detect) / Median(reference));

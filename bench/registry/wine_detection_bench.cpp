@@ -16,21 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "catalogue/catalogue.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // One detection of all programs; its time. The last one lets every kept index go.
 double DetectAll() {

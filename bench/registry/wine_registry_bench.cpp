@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/registry/wine_prefix_text.h"
 #include "platform/linux/registry_hive_read.h"
 #include "platform/linux/wine_registry_read.h"
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 using namespace platform::linux_detail;
 
 namespace {
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());

@@ -15,22 +15,12 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "platform/shell.h"
 
 extern char** environ;
 
 namespace {
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 bool SpawnAndWait(const char* program) {
     char* argv[] = {const_cast<char*>(program), nullptr};
