@@ -17,3 +17,24 @@ endfunction()
 vm_add_windows_test(misc_tests ${CMAKE_CURRENT_SOURCE_DIR}/misc/text_utils_test.cpp
                     ${CMAKE_CURRENT_SOURCE_DIR}/misc/numbers_test.cpp LIBS vm_misc)
 vm_add_windows_test(lang_tests ${CMAKE_CURRENT_SOURCE_DIR}/lang/list_order_test.cpp LIBS vm_lang)
+
+# Window tests: each run of the program gets a private Xvfb display and Wine prefix of its own
+# (tests/support/wine_on_xvfb.sh), one at a time.
+function(vm_add_windows_x11_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "bash;${CMAKE_SOURCE_DIR}/tests/support/wine_on_xvfb.sh;${CMAKE_BINARY_DIR}/wine/x11-prefix;${CMAKE_CROSSCOMPILING_EMULATOR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endfunction()
+
+# The raw Win32 form, checked through Win32 itself; its pictures are compared with the files.
+if(TARGET vm_platform_form)
+  vm_add_windows_x11_test(window_win32_form_tests
+                          ${CMAKE_CURRENT_SOURCE_DIR}/window/win32_form_test.cpp
+                          LIBS vm_platform_form vm_lang)
+  target_compile_definitions(window_win32_form_tests PRIVATE
+                             VM_ASSETS_DIR="Z:${CMAKE_SOURCE_DIR}/assets" UNICODE _UNICODE NOMINMAX)
+endif()

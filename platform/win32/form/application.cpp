@@ -7,8 +7,9 @@
 #include "platform/win32/form/child_window.h"
 #include "platform/win32/form/form_window.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <commctrl.h>
 
 namespace platform {
 namespace {
@@ -54,8 +55,8 @@ std::unique_ptr<FormApplication> CreateFormApplication(int&, char**) {
     }
     // A window that cannot be made means no desktop to show it on (a service session, or
     // under Wine no X display).
-    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, win32::kFormClass, L"", WS_POPUP, 0, 0, 1, 1,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     if (probe == nullptr) {
         std::fprintf(stderr, "VelorinMenu: no desktop to show the window on (error %lu)\n",
                      GetLastError());

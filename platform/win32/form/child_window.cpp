@@ -59,13 +59,14 @@ ChildWindow::~ChildWindow() {
 }
 
 void ChildWindow::CreateOwn(HWND parent) {
-    CreateWindowExW(0, kControlClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                    parent, nullptr, GetModuleHandleW(nullptr), this);
+    CreateWindowExW(0, kControlClass, L"",
+                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                    nullptr, GetModuleHandleW(nullptr), this);
 }
 
 void ChildWindow::CreateStandard(const wchar_t* className, DWORD style, HWND parent) {
-    HWND hwnd = CreateWindowExW(0, className, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
-                                parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND hwnd = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (hwnd != nullptr) {
         Attach(hwnd);
         SetWindowSubclass(hwnd, StandardControlProc, 1, reinterpret_cast<DWORD_PTR>(this));

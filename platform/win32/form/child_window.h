@@ -28,7 +28,7 @@ class ChildWindow {
     virtual void Notify(int) {}
 
     // Makes the control's window: one of the program's own class, or a standard control whose
-    // messages reach Handle first. The window is a hidden child of the parent until shown.
+    // messages reach Handle first. It shows with its parent until hidden itself.
     void CreateOwn(HWND parent);
     void CreateStandard(const wchar_t* className, DWORD style, HWND parent);
 

@@ -22,7 +22,7 @@ WinForm::WinForm() {
     CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
                     nullptr, nullptr, GetModuleHandleW(nullptr), this);
     context_.form = hwnd_;
-    context_.toolTips = CreateToolTips(hwnd_);
+    context_.toolTips = CreateToolTips();
 }
 
 WinForm::~WinForm() {
@@ -33,6 +33,9 @@ WinForm::~WinForm() {
         DestroyWindow(hwnd_);
     }
     controls_.clear();
+    if (context_.toolTips != nullptr) {
+        DestroyWindow(context_.toolTips);
+    }
     if (bigIcon_ != nullptr) {
         DestroyIcon(bigIcon_);
     }
@@ -144,6 +147,9 @@ void WinForm::SetTopMost(bool topMost) {
 
 void WinForm::Show() {
     ShowWindow(hwnd_, SW_SHOW);
+    // Asked while hidden, the place among the windows may not have been taken yet.
+    SetWindowPos(hwnd_, topMost_ ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Shown means the program's active window, as a freshly shown form is.
     SetForegroundWindow(hwnd_);
 }
@@ -173,8 +179,10 @@ LRESULT CALLBACK WinForm::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_NCCREATE) {
         auto* form =
             static_cast<WinForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        if (form != nullptr) {
+            form->hwnd_ = hwnd;
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        }
     }
     auto* form = reinterpret_cast<WinForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     return form != nullptr ? form->Handle(message, wParam, lParam)

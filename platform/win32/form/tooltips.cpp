@@ -6,10 +6,12 @@
 
 namespace platform::win32 {
 
-HWND CreateToolTips(HWND form) {
+HWND CreateToolTips() {
+    // Not owned by the form: under Wine a topmost window owned by the form keeps the form
+    // itself from being made topmost.
     HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     if (tips != nullptr) {
         // A width makes the tooltip honour the line breaks in its text.

@@ -6,8 +6,9 @@
 
 namespace platform::win32 {
 
-// The tooltip window of a form; null when the common controls refuse it.
-HWND CreateToolTips(HWND form);
+// The tooltip window of a form, destroyed by the form; null when the common controls refuse
+// it.
+HWND CreateToolTips();
 // Shows the text over the control's window; the empty text removes its tooltip.
 void SetToolTipText(HWND toolTips, HWND form, HWND control, const std::string& text);
 
