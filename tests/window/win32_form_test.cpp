@@ -468,6 +468,30 @@ TEST_F(Win32FormTest, MouseHandlersGetButtonShiftAndPlace) {
     EXPECT_EQ(moves[0], (std::vector<int>{platform::LeftButton, 2, 5, 6}));
 }
 
+TEST_F(Win32FormTest, PointersComeFromTheResourcesAndShowAtOnce) {
+    platform::PictureBox& box = form_->AddPictureBox(nullptr);
+    box.SetBounds(0, 0, 80, 60);
+    form_->Show();
+    ASSERT_TRUE(platform::SetCursorPos(70, 60));  // over the box
+    ASSERT_TRUE(WaitFor([&] {
+        return WindowFromPoint(POINT{70, 60}) == ChildAt(Window(), 30, 30);
+    }));
+    box.SetPointer(platform::Pointer::Hourglass);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(box.GetPointer(), platform::Pointer::Hourglass);
+    // The program's own hand, with the hot spot its .cur file gives.
+    box.SetPointer(platform::Pointer::UpHand);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(GetCursor(), &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 6u);
+    EXPECT_EQ(info.yHotspot, 0u);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor != nullptr) {
+        DeleteObject(info.hbmColor);
+    }
+}
+
 TEST_F(Win32FormTest, MovesThePointerAndReadsItBack) {
     ASSERT_TRUE(platform::SetCursorPos(123, 45));
     EXPECT_EQ(platform::CursorPos(), (platform::Point{123, 45}));

@@ -1,6 +1,7 @@
 #include "platform/win32/form/child_window.h"
 
 #include "platform/win32/form/metrics.h"
+#include "platform/win32/form/pictures.h"
 
 #include <commctrl.h>
 
@@ -132,6 +133,13 @@ bool RegisterFormClasses(WNDPROC formProc) {
     const bool controlDone =
         RegisterClassExW(&control) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     return formDone && controlDone;
+}
+
+void ShowPointerIfOver(HWND window, Pointer pointer) {
+    POINT p{};
+    if (window != nullptr && GetCursorPos(&p) && WindowFromPoint(p) == window) {
+        SetCursor(PointerCursor(pointer));
+    }
 }
 
 int ShiftState(WPARAM wParam) {

@@ -51,6 +51,10 @@ bool PassToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 bool RegisterFormClasses(WNDPROC formProc);
 inline constexpr const wchar_t* kFormClass = L"VelorinMenuForm";
 
+// Shows the pointer at once when the mouse is over the window: Windows asks for it only when
+// the mouse moves, and a launch's hourglass must show while the mouse rests on the button.
+void ShowPointerIfOver(HWND window, Pointer pointer);
+
 // Mouse messages as the form's handlers take them, in the design's pixels.
 int ShiftState(WPARAM wParam);
 int ButtonState(WPARAM wParam);

@@ -55,7 +55,10 @@ class ControlOn : public Interface, public ChildWindow {
         SetToolTipText(context_.toolTips, context_.form, hwnd_, text);
     }
     std::string ToolTip() const override { return toolTip_; }
-    void SetPointer(Pointer pointer) override { pointer_ = pointer; }
+    void SetPointer(Pointer pointer) override {
+        pointer_ = pointer;
+        ShowPointerIfOver(hwnd_, pointer);
+    }
     Pointer GetPointer() const override { return pointer_; }
 
     void SetBackColour(Colour colour) override {

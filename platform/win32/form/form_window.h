@@ -27,7 +27,10 @@ class WinForm final : public Form {
 
     void SetCaption(const std::string& caption) override;
     void SetIcon(const std::string& pictureName) override;
-    void SetPointer(Pointer pointer) override { pointer_ = pointer; }
+    void SetPointer(Pointer pointer) override {
+        pointer_ = pointer;
+        ShowPointerIfOver(hwnd_, pointer);
+    }
 
     void Move(int left, int top) override;
     void Resize(int width, int height) override;
