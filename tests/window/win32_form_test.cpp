@@ -209,6 +209,19 @@ TEST_F(Win32FormTest, PicturesComeFromTheResourcesPixelForPixel) {
     copy.SetAutoSize(true);
     copy.SetPictureFrom(box);
     EXPECT_EQ(copy.ReadPixels(), skin);
+    EXPECT_EQ(box.ReadPixels(), skin);
+    // Taken before either decoded it, and shown.
+    ASSERT_TRUE(box.LoadPicture("faces_faded.bmp"));
+    copy.SetPictureFrom(box);
+    form_->Show();
+    EXPECT_EQ(copy.Width(), 544);
+    EXPECT_EQ(copy.ReadPixels(), box.ReadPixels());
+    // Drawn on, a box shows its drawing over the picture.
+    copy.SetForeColour(Rgb(255, 0, 0));
+    copy.SetFillColour(Rgb(255, 0, 0));
+    copy.FillCircle(5, 5, 2);
+    EXPECT_EQ(copy.ReadPixels()[5 * 544 + 5], 0x00FF0000u);
+    EXPECT_NE(box.ReadPixels()[5 * 544 + 5], 0x00FF0000u);
 }
 
 TEST_F(Win32FormTest, DrawsCirclesBlocksAndTextOnItsSurface) {

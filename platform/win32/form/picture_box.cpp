@@ -45,10 +45,22 @@ void WinPictureBox::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     if (autoSize_ && !surface_.Empty()) {
         SetBounds(left_, top_, surface_.Width(), surface_.Height());
+    } else if (autoSize_ && !pictureName_.empty()) {
+        SetBounds(left_, top_, pictureSize_.width, pictureSize_.height);
     }
 }
 
 bool WinPictureBox::LoadPicture(const std::string& name) {
+    // A hidden holder of a picture (the skins, the face strips) decodes it only when it is
+    // first used: of the five skins, start-up needs one.
+    if (!IsWindowVisible(hwnd_)) {
+        const std::optional<Size> size = ProgramPictureSize(name);
+        if (!size) {
+            return false;
+        }
+        NamePicture(name, *size);
+        return true;
+    }
     DibSurface picture = ProgramPicture(name);
     if (picture.Empty()) {
         return false;
@@ -58,11 +70,20 @@ bool WinPictureBox::LoadPicture(const std::string& name) {
 }
 
 void WinPictureBox::SetPictureFrom(const PictureBox& source) {
-    const DibSurface& from = static_cast<const WinPictureBox&>(source).Surface();
-    TakePicture(from.Copy());
+    const auto& holder = static_cast<const WinPictureBox&>(source);
+    // A hidden taker (the closed window's panel) of a picture not decoded yet decodes it when
+    // it is first shown or drawn on, like a holder.
+    if (!IsWindowVisible(hwnd_) && holder.surface_.Empty() && !holder.pictureName_.empty()) {
+        NamePicture(holder.pictureName_, holder.pictureSize_);
+        return;
+    }
+    TakePicture(holder.Surface().Copy());
+    // The taker has its own copy while it shows it; the holder decodes it again when asked.
+    holder.ForgetDecodedPicture();
 }
 
 void WinPictureBox::ClearPicture() {
+    pictureName_.clear();
     caption_.reset();
     surface_ = DibSurface(width_, height_, back_);
     Changed();
@@ -75,8 +96,9 @@ void WinPictureBox::MakeDrawingThePicture() {
 
 void WinPictureBox::CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width,
                               int height, int x, int y) {
-    const DibSurface& from = static_cast<const WinPictureBox&>(source).Surface();
+    // The source may be this box, whose surface EnsureSurface may replace.
     EnsureSurface();
+    const DibSurface& from = static_cast<const WinPictureBox&>(source).Surface();
     if (from.Empty() || surface_.Empty()) {
         return;
     }
@@ -152,6 +174,9 @@ void WinPictureBox::FillCircle(int centreX, int centreY, int radius) {
 }
 
 const DibSurface& WinPictureBox::Surface() const {
+    if (surface_.Empty() && !pictureName_.empty()) {
+        surface_ = ProgramPicture(pictureName_);
+    }
     if (caption_ && !surface_.Empty()) {
         const std::wstring text = *caption_;
         HDC dc = surface_.Dc();
@@ -163,7 +188,25 @@ const DibSurface& WinPictureBox::Surface() const {
     return surface_;
 }
 
+void WinPictureBox::ForgetDecodedPicture() const {
+    if (!pictureName_.empty()) {
+        surface_ = DibSurface();
+    }
+}
+
+void WinPictureBox::NamePicture(const std::string& name, Size size) {
+    caption_.reset();
+    surface_ = DibSurface();
+    pictureName_ = name;
+    pictureSize_ = size;
+    if (autoSize_) {
+        SetBounds(left_, top_, size.width, size.height);
+    }
+    Changed();
+}
+
 void WinPictureBox::TakePicture(DibSurface picture) {
+    pictureName_.clear();
     caption_.reset();
     // No picture to take: keep the size, show the back colour.
     surface_ = std::move(picture);
@@ -175,6 +218,8 @@ void WinPictureBox::TakePicture(DibSurface picture) {
 
 void WinPictureBox::EnsureSurface() {
     Surface();
+    // Whatever is drawn now is no longer the loaded picture alone.
+    pictureName_.clear();
     if (surface_.Width() == width_ && surface_.Height() == height_) {
         return;
     }

@@ -41,8 +41,13 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     bool HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
   private:
-    // The surface, the centred caption printed on it first when that still waits.
+    // The surface, the picture decoded or the centred caption printed on it first when that
+    // still waits.
     const DibSurface& Surface() const;
+    // Only a picture that can be decoded again, nothing drawn since, may be let go.
+    void ForgetDecodedPicture() const;
+    // The picture to decode when the surface is first needed.
+    void NamePicture(const std::string& name, Size size);
     void TakePicture(DibSurface picture);
     // Drawing needs a surface the size of the control; what was drawn before stays.
     void EnsureSurface();
@@ -50,6 +55,8 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void Changed() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
     mutable DibSurface surface_;
+    std::string pictureName_;  // the loaded picture while the surface holds it unchanged
+    Size pictureSize_;
     mutable std::optional<std::wstring> caption_;  // printed centred when first needed
     bool autoSize_ = false;
     bool leftPressed_ = false;
