@@ -390,6 +390,20 @@ TEST_F(Win32FormTest, TimerSleepsThroughTicksYetKeepsItsRhythm) {
     ahead = 1;
     EXPECT_TRUE(WaitFor([&] { return ticks > rearmed + 3; }, 2000));
 
+    // Wake-ups that come late, as with Windows' 15.6 ms timer (here: the events are handled
+    // only every 25 ms), still count every 10 ms that passed.
+    const int slowStart = ticks;
+    const auto slowBegin = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - slowBegin < std::chrono::milliseconds(600)) {
+        application->ProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    application->ProcessEvents();
+    const double slowElapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - slowBegin)
+            .count();
+    EXPECT_NEAR(ticks - slowStart, slowElapsed / 10, 6) << slowElapsed << " ms";
+
     timer.SetEnabled(false);
     const int stopped = ticks;
     WaitFor([&] { return false; }, 100);

@@ -20,7 +20,7 @@ WinTimer::~WinTimer() {
 void WinTimer::SetInterval(int milliseconds) {
     interval_ = milliseconds > 0 ? milliseconds : 0;
     if (enabled_ && wakeAt_) {
-        WakeAt(lastTick_ + std::chrono::milliseconds(interval_) * TicksAhead());
+        WakeAfter(ticks_);
     }
 }
 
@@ -28,11 +28,9 @@ void WinTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (enabled) {
         lastTick_ = Clock::now();
-        const int ahead = TicksAhead();
-        WakeAt(ahead > 0 ? std::optional(lastTick_ + std::chrono::milliseconds(interval_) * ahead)
-                         : std::nullopt);
+        WakeAfter(TicksAhead());
     } else {
-        WakeAt(std::nullopt);
+        WakeAfter(0);
     }
 }
 
@@ -45,7 +43,7 @@ void WinTimer::Rearm() {
         return;
     }
     // One tick at the next due time, then the timer asks again.
-    WakeAt(lastTick_ + std::chrono::milliseconds(interval_));
+    WakeAfter(1);
 }
 
 void WinTimer::Wake() {
@@ -63,9 +61,7 @@ void WinTimer::Wake() {
         WakeAt(due);  // woken early: the same wait goes on
         return;
     }
-    const int ahead = TicksAhead();
-    WakeAt(ahead > 0 ? std::optional(lastTick_ + std::chrono::milliseconds(interval_) * ahead)
-                     : std::nullopt);
+    WakeAfter(TicksAhead());
 }
 
 int WinTimer::TicksAhead() const {
@@ -96,6 +92,14 @@ long long WinTimer::RaiseDue(Clock::time_point now) {
         Raise();
     }
     return raised;
+}
+
+void WinTimer::WakeAfter(int ticks) {
+    ticks_ = ticks;
+    // Without an interval there is no rhythm to keep: it sleeps.
+    WakeAt(ticks > 0 && interval_ > 0
+               ? std::optional(lastTick_ + std::chrono::milliseconds(interval_) * ticks)
+               : std::nullopt);
 }
 
 void WinTimer::WakeAt(std::optional<Clock::time_point> due) {

@@ -44,13 +44,15 @@ class WinTimer final : public Timer {
     int TicksAhead() const;
     // Raises the ticks due by now, on the rhythm; how many.
     long long RaiseDue(Clock::time_point now);
-    // Wakes at the due time (none: sleeps).
+    // Wakes the ticks after the last one (0: sleeps), or at the due time (none: sleeps).
+    void WakeAfter(int ticks);
     void WakeAt(std::optional<Clock::time_point> due);
     void Raise();
 
     HWND window_;
     int interval_ = 0;
     bool enabled_ = false;
+    int ticks_ = 1;                            // intervals covered by the current wait
     Clock::time_point lastTick_{};             // the due time of the last tick raised
     std::optional<Clock::time_point> wakeAt_;  // when the current wait ends
     ClickHandler handler_;
