@@ -17,3 +17,9 @@ endfunction()
 vm_add_windows_test(misc_tests ${CMAKE_CURRENT_SOURCE_DIR}/misc/text_utils_test.cpp
                     ${CMAKE_CURRENT_SOURCE_DIR}/misc/numbers_test.cpp LIBS vm_misc)
 vm_add_windows_test(lang_tests ${CMAKE_CURRENT_SOURCE_DIR}/lang/list_order_test.cpp LIBS vm_lang)
+
+# The Win32 backend's registry, shell, sound and Internet calls: the prefix's real registry,
+# real programs started, a real sound server and the maker's server on loopback.
+set(vm_win32_tests ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+vm_add_windows_test(win32_registry_tests ${vm_win32_tests}/registry_test.cpp
+                    ${vm_win32_tests}/native_registry.cpp LIBS vm_platform)
