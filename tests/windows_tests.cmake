@@ -23,3 +23,11 @@ vm_add_windows_test(lang_tests ${CMAKE_CURRENT_SOURCE_DIR}/lang/list_order_test.
 set(vm_win32_tests ${CMAKE_CURRENT_SOURCE_DIR}/win32)
 vm_add_windows_test(win32_registry_tests ${vm_win32_tests}/registry_test.cpp
                     ${vm_win32_tests}/native_registry.cpp LIBS vm_platform)
+# Writes down the arguments it was started with, for the start tests.
+add_executable(win32_marker_program ${vm_win32_tests}/marker_program.cpp)
+target_link_libraries(win32_marker_program PRIVATE vm_platform)
+target_link_options(win32_marker_program PRIVATE -municode)
+vm_add_windows_test(win32_shell_tests ${vm_win32_tests}/shell_test.cpp
+                    ${vm_win32_tests}/own_folder.cpp ${vm_win32_tests}/native_registry.cpp
+                    LIBS vm_platform)
+add_dependencies(win32_shell_tests win32_marker_program)

@@ -45,8 +45,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("add_root_cert: no certificate in the file\n", stderr);
         return 1;
     }
-    const HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
-                                           CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+    const HCERTSTORE store =
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
     if (store == nullptr) {
         std::fputs("add_root_cert: cannot open the Root store\n", stderr);
         return 1;
@@ -62,9 +62,8 @@ int wmain(int argc, wchar_t** argv) {
         done = wanted != nullptr;
         // Every copy goes; none left is success too.
         while (done) {
-            PCCERT_CONTEXT found =
-                CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING,
-                                           wanted, nullptr);
+            PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
+                                                              CERT_FIND_EXISTING, wanted, nullptr);
             if (found == nullptr) {
                 break;
             }

@@ -34,13 +34,13 @@ std::wstring Text(Root root, const std::wstring& key, const std::wstring& name, 
 bool StoreText(Root root, const std::wstring& key, const std::wstring& name,
                const std::wstring& text, View view) {
     HKEY k = nullptr;
-    if (RegCreateKeyExW(Key(root), key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | Flag(view),
-                        nullptr, &k, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(Key(root), key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | Flag(view), nullptr,
+                        &k, nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    const LONG s = RegSetValueExW(k, name.c_str(), 0, REG_SZ,
-                                  reinterpret_cast<const BYTE*>(text.c_str()),
-                                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    const LONG s =
+        RegSetValueExW(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(k);
     return s == ERROR_SUCCESS;
 }

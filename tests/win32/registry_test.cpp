@@ -58,7 +58,9 @@ class RegistryCalls : public ::testing::Test {
 }  // namespace
 
 TEST_F(RegistryCalls, TextsCrossInUtf8AndAreKeptInUtf16) {
-    p::HKEY key = Create(p::HKEY_CURRENT_USER, kTestKeyA + "\\Gr\xc3\xbc\xc3\x9f" "e");
+    p::HKEY key = Create(p::HKEY_CURRENT_USER, kTestKeyA +
+                                                   "\\Gr\xc3\xbc\xc3\x9f"
+                                                   "e");
     ASSERT_NE(key, nullptr);
     // Outside every single-byte code page: Greek, CJK and a character beyond the BMP.
     const std::string text = "\xce\xb1\xce\xb2 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 C:\\x";
@@ -114,9 +116,9 @@ TEST_F(RegistryCalls, NumbersBinariesAndTheDefaultValueKeepTheirBytes) {
 TEST_F(RegistryCalls, HandlesRightsAndBadHandles) {
     p::RegCloseKey(Create(p::HKEY_CURRENT_USER, kTestKeyA));
     p::HKEY reader = nullptr;
-    ASSERT_EQ(p::RegOpenKeyExA(p::HKEY_CURRENT_USER, kTestKeyA.c_str(), 0, p::KEY_QUERY_VALUE,
-                               &reader),
-              0);
+    ASSERT_EQ(
+        p::RegOpenKeyExA(p::HKEY_CURRENT_USER, kTestKeyA.c_str(), 0, p::KEY_QUERY_VALUE, &reader),
+        0);
     EXPECT_EQ(SetText(reader, "V", "x"), p::ERROR_ACCESS_DENIED);
     EXPECT_EQ(p::RegCloseKey(reader), 0);
     EXPECT_EQ(p::RegCloseKey(reader), p::ERROR_INVALID_HANDLE);
@@ -142,12 +144,12 @@ TEST_F(RegistryCalls, MachineKeysAreSeenAsA32BitProgramSeesThem) {
     ASSERT_TRUE(reg::StoreText(Root::LocalMachine, kTestKey, L"Both", L"32 wins", View::Bits32));
     ASSERT_TRUE(reg::StoreText(Root::LocalMachine, kTestKey, L"Only64", L"from 64", View::Bits64));
     ASSERT_TRUE(reg::StoreText(Root::LocalMachine, kTestKey, L"Both", L"64 loses", View::Bits64));
-    ASSERT_TRUE(reg::StoreText(Root::LocalMachine, kTestKey + L"\\Sub64", L"", L"deep 64", View::Bits64));
+    ASSERT_TRUE(
+        reg::StoreText(Root::LocalMachine, kTestKey + L"\\Sub64", L"", L"deep 64", View::Bits64));
 
     p::HKEY key = nullptr;
-    ASSERT_EQ(p::RegOpenKeyExA(p::HKEY_LOCAL_MACHINE, kTestKeyA.c_str(), 0, p::KEY_QUERY_VALUE,
-                               &key),
-              0);
+    ASSERT_EQ(
+        p::RegOpenKeyExA(p::HKEY_LOCAL_MACHINE, kTestKeyA.c_str(), 0, p::KEY_QUERY_VALUE, &key), 0);
     EXPECT_EQ(QueryAll(key, "Only32"), std::string("from 32\0", 8));
     EXPECT_EQ(QueryAll(key, "Only64"), std::string("from 64\0", 8));
     EXPECT_EQ(QueryAll(key, "Both"), std::string("32 wins\0", 8));
@@ -180,7 +182,6 @@ TEST_F(RegistryCalls, TheAutorunValueIsTheUsersRealRunEntry) {
     EXPECT_EQ(reg::Text(Root::CurrentUser, kRunKeyW, wideName),
               L"\"C:\\Program Files\\Men\u00fc\\VelorinMenu.exe\"");
     EXPECT_EQ(p::RegDeleteValueA(run, name.c_str()), 0);
-    EXPECT_EQ(reg::Text(Root::CurrentUser, kRunKeyW, wideName),
-              L"");
+    EXPECT_EQ(reg::Text(Root::CurrentUser, kRunKeyW, wideName), L"");
     p::RegCloseKey(run);
 }
