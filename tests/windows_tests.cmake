@@ -6,12 +6,12 @@
 # started through platform::process); platform (the Linux backend's own tests, including the
 # pure hive parser still in platform/linux); and everything on Qt, X11 or PulseAudio.
 function(vm_add_windows_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   # Listed when ctest runs, under the wineserver the run keeps, not at build time.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 vm_add_windows_test(misc_tests ${CMAKE_CURRENT_SOURCE_DIR}/misc/text_utils_test.cpp
@@ -31,3 +31,33 @@ vm_add_windows_test(win32_shell_tests ${vm_win32_tests}/shell_test.cpp
                     ${vm_win32_tests}/own_folder.cpp ${vm_win32_tests}/native_registry.cpp
                     LIBS vm_platform)
 add_dependencies(win32_shell_tests win32_marker_program)
+
+# The services met from outside Wine (tests/win32/outside_services.sh), started once for every
+# test that needs them; the trusted maker's server's authority in the prefix's Root store for as
+# long as they run.
+find_program(VM_HOST_PYTHON3 python3 REQUIRED)
+set(vm_outside ${CMAKE_BINARY_DIR}/outside-services)
+add_test(NAME win32_outside_services_start
+         COMMAND bash ${vm_win32_tests}/outside_services.sh start ${vm_outside} ${VM_HOST_PYTHON3}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/internet/maker_server.py)
+add_test(NAME win32_outside_services_stop
+         COMMAND bash ${vm_win32_tests}/outside_services.sh stop ${vm_outside})
+set_tests_properties(win32_outside_services_start PROPERTIES FIXTURES_SETUP win32_outside)
+set_tests_properties(win32_outside_services_stop PROPERTIES FIXTURES_CLEANUP win32_outside)
+
+add_executable(add_root_cert ${CMAKE_CURRENT_SOURCE_DIR}/support/add_root_cert.cpp)
+target_link_libraries(add_root_cert PRIVATE crypt32)
+target_link_options(add_root_cert PRIVATE -municode)
+# Run through Wine, which sees the host's root as drive Z:.
+add_test(NAME win32_trust_test_ca COMMAND add_root_cert add Z:${vm_outside}/trusted/ca.pem)
+add_test(NAME win32_distrust_test_ca COMMAND add_root_cert remove Z:${vm_outside}/trusted/ca.pem)
+set_tests_properties(win32_trust_test_ca PROPERTIES FIXTURES_SETUP win32_trusted_ca
+                     FIXTURES_REQUIRED win32_outside)
+set_tests_properties(win32_distrust_test_ca PROPERTIES FIXTURES_CLEANUP win32_trusted_ca
+                     FIXTURES_REQUIRED win32_outside)
+
+# Wine's sound driver reads PULSE_SERVER when the program starts.
+vm_add_windows_test(win32_sound_tests ${vm_win32_tests}/sound_test.cpp
+                    ${vm_win32_tests}/own_folder.cpp LIBS vm_platform
+                    PROPERTIES FIXTURES_REQUIRED win32_outside
+                    ENVIRONMENT PULSE_SERVER=unix:${vm_outside}/pulse/pulse/native)
