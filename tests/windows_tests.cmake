@@ -61,3 +61,7 @@ vm_add_windows_test(win32_sound_tests ${vm_win32_tests}/sound_test.cpp
                     ${vm_win32_tests}/own_folder.cpp LIBS vm_platform
                     PROPERTIES FIXTURES_REQUIRED win32_outside
                     ENVIRONMENT PULSE_SERVER=unix:${vm_outside}/pulse/pulse/native)
+vm_add_windows_test(win32_internet_tests ${vm_win32_tests}/internet_test.cpp
+                    ${vm_win32_tests}/own_folder.cpp LIBS vm_platform
+                    PROPERTIES FIXTURES_REQUIRED win32_trusted_ca)
+target_compile_definitions(win32_internet_tests PRIVATE VM_OUTSIDE_SERVICES="Z:${vm_outside}")

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,13 +110,14 @@ void End(Transfer& t, bool whole) {
     t.changed.notify_all();
 }
 
-::DWORD StatusCode(::HINTERNET url) {
-    ::DWORD status = 0;
-    ::DWORD size = sizeof status;
-    return HttpQueryInfoW(url, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
-                          nullptr)
-               ? status
-               : 0;
+// A number from the answer's head; `missing` when it has none.
+std::uint64_t HeadNumber(::HINTERNET url, ::DWORD field, std::uint64_t missing) {
+    wchar_t text[32] = {};
+    ::DWORD size = sizeof text - sizeof(wchar_t);
+    if (!HttpQueryInfoW(url, field, text, &size, nullptr) || text[0] < L'0' || text[0] > L'9') {
+        return missing;
+    }
+    return std::wcstoull(text, nullptr, 10);
 }
 
 // Where a redirect answer sends the client, as a whole URL; empty when it names nothing.
@@ -146,7 +149,12 @@ std::wstring RedirectTarget(::HINTERNET url, const std::wstring& from) {
         if (answer == nullptr) {
             return nullptr;
         }
-        const ::DWORD status = StatusCode(answer);
+        // A connection closed before any answer is no answer, whatever WinINet makes of it.
+        const std::uint64_t status = HeadNumber(answer, HTTP_QUERY_STATUS_CODE, 0);
+        if (status == 0) {
+            ::InternetCloseHandle(answer);
+            return nullptr;
+        }
         const bool redirect =
             status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (!redirect) {
@@ -196,6 +204,9 @@ void Fetch(std::shared_ptr<Transfer> t, std::wstring agent, bool direct, std::ws
         t->begun = true;
         t->changed.notify_all();
     }
+    // A body that ends before the length its head announced was broken off.
+    const std::uint64_t announced = HeadNumber(answer, HTTP_QUERY_CONTENT_LENGTH, UINT64_MAX);
+    std::uint64_t received = 0;
     std::string piece(kReceivePiece, '\0');
     bool whole = false;
     for (;;) {
@@ -213,7 +224,7 @@ void Fetch(std::shared_ptr<Transfer> t, std::wstring agent, bool direct, std::ws
             break;
         }
         if (available == 0) {
-            whole = true;
+            whole = announced == UINT64_MAX || received == announced;
             break;
         }
         ::DWORD got = 0;
@@ -222,9 +233,10 @@ void Fetch(std::shared_ptr<Transfer> t, std::wstring agent, bool direct, std::ws
             break;
         }
         if (got == 0) {
-            whole = true;
+            whole = announced == UINT64_MAX || received == announced;
             break;
         }
+        received += got;
         const std::lock_guard<std::mutex> lock(t->m);
         if (t->readPos > kReadAhead) {
             t->data.erase(0, t->readPos);
