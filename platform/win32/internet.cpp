@@ -36,9 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 // While a call waits for the server it returns to the session's callback this often.
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
-// Like a browser's: an unreachable server or one that stops sending is given up.
+// Like a browser's: an unreachable server or one that stops sending is given up. WinINet is
+// told so, and the caller's wait holds to the stall bound itself as well: Wine's WinINet lets
+// an unanswered proxy tunnel or request wait for ever.
 constexpr ::DWORD kConnectTimeoutMs = 10000;
 constexpr ::DWORD kStallTimeoutMs = 10000;
+constexpr auto kStallBound = std::chrono::milliseconds(kStallTimeoutMs);
 // The fetching thread reads ahead of the caller by at most this much.
 constexpr std::size_t kReadAhead = 256 * 1024;
 constexpr std::size_t kReceivePiece = 16 * 1024;
@@ -64,6 +67,9 @@ struct Transfer {
     bool ended = false;      // nothing more comes
     bool whole = false;      // ended with the whole body
     bool abandoned = false;  // the caller is gone: stop at the next chance
+    // When the transfer last moved on (began, took bytes, or was let go on after the caller
+    // fell behind).
+    Clock::time_point lastProgress = Clock::now();
 };
 
 struct Request {
@@ -202,6 +208,7 @@ void Fetch(std::shared_ptr<Transfer> t, std::wstring agent, bool direct, std::ws
     {
         const std::lock_guard<std::mutex> lock(t->m);
         t->begun = true;
+        t->lastProgress = Clock::now();
         t->changed.notify_all();
     }
     // A body that ends before the length its head announced was broken off.
@@ -217,6 +224,7 @@ void Fetch(std::shared_ptr<Transfer> t, std::wstring agent, bool direct, std::ws
             if (t->abandoned) {
                 break;
             }
+            t->lastProgress = Clock::now();
         }
         // Only what has arrived is asked for, so a read returns as soon as anything comes.
         ::DWORD available = 0;
@@ -243,6 +251,7 @@ void Fetch(std::shared_ptr<Transfer> t, std::wstring agent, bool direct, std::ws
             t->readPos = 0;
         }
         t->data.append(piece.data(), got);
+        t->lastProgress = Clock::now();
         t->changed.notify_all();
     }
     End(*t, whole);
@@ -253,19 +262,20 @@ void Fetch(std::shared_ptr<Transfer> t, std::wstring agent, bool direct, std::ws
 // The caller's side ------------------------------------------------------------------------
 
 // Waits, the session's callback running every few milliseconds, until the request has bytes
-// to hand out (or, with forBody false, has begun), has ended, or is past its time.
+// to hand out (or, with forBody false, has begun), has ended, is past its time or has not
+// moved on for the stall bound.
 void WaitFor(Request& r, bool forBody) {
     Transfer& t = *r.transfer;
     const auto ready = [&] { return t.ended || (forBody ? t.readPos < t.data.size() : t.begun); };
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(t.m);
-            const auto until = std::min(r.deadline, Clock::now() + kWaitSlice);
-            if (t.changed.wait_until(lock, until, ready)) {
+            const auto giveUp = std::min(r.deadline, t.lastProgress + kStallBound);
+            if (t.changed.wait_until(lock, std::min(giveUp, Clock::now() + kWaitSlice), ready)) {
                 return;
             }
-            if (Clock::now() >= r.deadline) {
-                // Past the whole request's time: ends like a broken-off transfer.
+            if (Clock::now() >= std::min(r.deadline, t.lastProgress + kStallBound)) {
+                // Ends like a broken-off transfer.
                 t.ended = true;
                 t.whole = false;
                 t.abandoned = true;

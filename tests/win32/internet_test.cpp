@@ -278,6 +278,23 @@ TEST_F(InternetCalls, TheTotalLimitEndsARequestWithTheCallbackRunningAllAlong) {
     EXPECT_GT(callbackCalls, 40);
 }
 
+// Without a limit of the caller's, a tunnel or a request that is never answered is still
+// given up, within the connect and stall time-outs, and the callback runs all the while.
+TEST_F(InternetCalls, ASilentServerIsGivenUpWithinTheTimeOuts) {
+    kTrusted.Serve("file.bin", "x");
+    Session();
+    for (const char* rule : {"CONNECT silent", "/file.bin silent"}) {
+        SCOPED_TRACE(rule);
+        kTrusted.SetBehaviour(rule);
+        callbackCalls = 0;
+        const auto start = Clock::now();
+        EXPECT_EQ(Open("https://" + kMaker + "/file.bin"), nullptr);
+        EXPECT_GE(SecondsSince(start), 5.0);
+        EXPECT_LE(SecondsSince(start), 25.0);
+        EXPECT_GT(callbackCalls, 50);
+    }
+}
+
 TEST_F(InternetCalls, ClosingInTheMiddleOfAnEndlessBodyReturnsAtOnce) {
     Session();
     kTrusted.SetBehaviour("/file.bin endless");
