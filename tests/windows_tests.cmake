@@ -65,3 +65,9 @@ vm_add_windows_test(win32_internet_tests ${vm_win32_tests}/internet_test.cpp
                     ${vm_win32_tests}/own_folder.cpp LIBS vm_platform
                     PROPERTIES FIXTURES_REQUIRED win32_trusted_ca)
 target_compile_definitions(win32_internet_tests PRIVATE VM_OUTSIDE_SERVICES="Z:${vm_outside}")
+# CreateNewFile asks the Win32 folders whether the folder may take a file: tested once the
+# backend has them.
+if(EXISTS ${CMAKE_SOURCE_DIR}/platform/win32/folders.cpp)
+  vm_add_windows_test(win32_new_file_tests ${vm_win32_tests}/new_file_test.cpp
+                      ${vm_win32_tests}/own_folder.cpp LIBS vm_platform)
+endif()

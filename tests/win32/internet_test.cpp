@@ -338,7 +338,7 @@ TEST_F(InternetCalls, HandlesAreTheLayersOwnAndBadOnesAreRefused) {
 }
 
 TEST_F(InternetCalls, FileUrlsAreReadLikeAnswers) {
-    const fs::path folder = fs::temp_directory_path() / ("vm-net-" + std::to_string(RunNumber()));
+    const fs::path folder = FreshFolder("net");
     const fs::path file = folder / L"web d\u00efr \u65e5\u672c" / L"list.dat";
     fs::create_directories(file.parent_path());
     const std::string body = Pattern(3000);

@@ -24,10 +24,7 @@ namespace {
 
 class ShellCalls : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("vm-shell-" + std::to_string(RunNumber()));
-        fs::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = FreshFolder("shell"); }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(folder_, ec);

@@ -51,10 +51,7 @@ std::string Tone(double seconds) {
 
 class SoundCalls : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("vm-sound-" + std::to_string(RunNumber()));
-        fs::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = FreshFolder("sound"); }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(folder_, ec);
