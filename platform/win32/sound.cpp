@@ -1,10 +1,11 @@
 // sndPlaySoundA over PlaySoundW: synchronous and silent when the sound cannot be played (no
 // default sound in its place). The wave is read here and handed over in memory rather than by
 // name: Wine's sound functions open a named file through the ANSI code page, so a sound under
-// a path outside it would be silence.
+// a path outside it would be silence. In memory, it is also cut to the menu's bounds first.
 #include <string>
 
 #include "platform/sound.h"
+#include "platform/win32/wave_bounds.h"
 #include "platform/win32/wide_text.h"
 
 // After the platform headers: SND_* are Win32's from here on.
@@ -48,8 +49,8 @@ int sndPlaySoundA(const char* file, DWORD /*flags*/) {
         return 0;
     }
     // A missing file is silence at once, without asking the sound system.
-    const std::string wave = ReadWave(win32::Widen(file));
-    if (wave.empty()) {
+    std::string wave = ReadWave(win32::Widen(file));
+    if (wave.empty() || !win32::BoundWave(wave)) {
         return 0;
     }
     // The program only ever plays to the end and without a fallback sound, whatever it asks.

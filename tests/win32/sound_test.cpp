@@ -26,8 +26,8 @@ void PutLittle(std::string& out, std::uint32_t value, int bytes) {
     }
 }
 
-// A mono 16-bit PCM wave of a 440 Hz tone.
-std::string Tone(double seconds) {
+// A mono 16-bit PCM wave of a 440 Hz tone; the header may claim another rate.
+std::string Tone(double seconds, std::uint32_t claimedRate = 22050) {
     constexpr std::uint32_t kRate = 22050;
     const auto frames = static_cast<std::uint32_t>(seconds * kRate);
     std::string wave = "RIFF";
@@ -36,8 +36,8 @@ std::string Tone(double seconds) {
     PutLittle(wave, 16, 4);
     PutLittle(wave, 1, 2);  // PCM
     PutLittle(wave, 1, 2);  // mono
-    PutLittle(wave, kRate, 4);
-    PutLittle(wave, kRate * 2, 4);
+    PutLittle(wave, claimedRate, 4);
+    PutLittle(wave, claimedRate * 2, 4);
     PutLittle(wave, 2, 2);
     PutLittle(wave, 16, 2);
     wave += "data";
@@ -90,6 +90,8 @@ TEST_F(SoundCalls, WhatCannotBePlayedIsSilenceAtOnce) {
         folder_,
         Write(L"broken.wav", "RIFF\x10\0\0\0WAVEjunkjunk"),
         Write(L"empty.wav", ""),
+        // A rate no wave is recorded at: one second a frame.
+        Write(L"slow.wav", Tone(0.1, 1)),
     };
     for (const fs::path& file : cases) {
         SCOPED_TRACE(platform::win32::Narrow(file.wstring()));
@@ -99,4 +101,11 @@ TEST_F(SoundCalls, WhatCannotBePlayedIsSilenceAtOnce) {
     }
     EXPECT_EQ(platform::sndPlaySoundA("", kFlags), 0);
     EXPECT_EQ(platform::sndPlaySoundA(nullptr, kFlags), 0);
+}
+
+TEST_F(SoundCalls, ALongSoundIsCutAfterFiveSeconds) {
+    const auto [result, seconds] = Play(Write(L"long.wav", Tone(12)));
+    EXPECT_NE(result, 0);
+    EXPECT_GE(seconds, 4.5);
+    EXPECT_LT(seconds, 8.0);
 }
