@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "platform/common/profile_parse.h"
 #include "platform/file_io.h"
-#include "platform/linux/profile_parse.h"
 #include "platform/linux/registry_files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-using linux_detail::ProfileDocument;
+using common::ProfileDocument;
 using linux_detail::WholeFile;
 
 constexpr std::size_t kMaxProfileSize = 16u << 20;
@@ -24,7 +24,7 @@ WholeFile LoadProfile(const char* fileName, ProfileDocument& doc) {
     const WholeFile got =
         linux_detail::ReadWholeFile(ToNativePath(fileName), kMaxProfileSize, bytes);
     if (got == WholeFile::Read) {
-        doc = linux_detail::ParseProfile(bytes);
+        doc = common::ParseProfile(bytes);
     }
     return got;
 }
@@ -83,12 +83,12 @@ DWORD GetPrivateProfileStringA(const char* section, const char* entry, const cha
         LoadProfile(fileName, doc);
     }
     if (section == nullptr) {
-        return CopyList(linux_detail::ProfileSectionNames(doc), buffer, size);
+        return CopyList(common::ProfileSectionNames(doc), buffer, size);
     }
     if (entry == nullptr) {
-        return CopyList(linux_detail::ProfileEntryNames(doc, section), buffer, size);
+        return CopyList(common::ProfileEntryNames(doc, section), buffer, size);
     }
-    if (const auto value = linux_detail::ProfileValue(doc, section, entry)) {
+    if (const auto value = common::ProfileValue(doc, section, entry)) {
         return CopyText(*value, buffer, size);
     }
     std::string_view fallback = defaultText == nullptr ? "" : defaultText;
@@ -105,7 +105,7 @@ UINT GetPrivateProfileIntA(const char* section, const char* entry, INT defaultVa
     }
     ProfileDocument doc;
     LoadProfile(fileName, doc);
-    const auto value = linux_detail::ProfileValue(doc, section, entry);
+    const auto value = common::ProfileValue(doc, section, entry);
     if (!value || value->empty()) {
         return static_cast<UINT>(defaultValue);
     }
@@ -161,16 +161,16 @@ BOOL WritePrivateProfileStringA(const char* section, const char* entry, const ch
     }
     bool changed = false;
     if (entry == nullptr) {
-        changed = linux_detail::RemoveProfileSection(doc, section);
+        changed = common::RemoveProfileSection(doc, section);
     } else if (text == nullptr) {
-        changed = linux_detail::RemoveProfileEntry(doc, section, entry);
+        changed = common::RemoveProfileEntry(doc, section, entry);
     } else {
-        changed = linux_detail::SetProfileValue(doc, section, entry, text);
+        changed = common::SetProfileValue(doc, section, entry, text);
     }
     if (!changed) {
         return 1;
     }
-    return ReplaceFileAtomically(fileName, linux_detail::WriteProfile(doc)) ? 1 : 0;
+    return ReplaceFileAtomically(fileName, common::WriteProfile(doc)) ? 1 : 0;
 }
 
 bool IsOrdinaryFile(const std::string& path) {
