@@ -5,15 +5,27 @@
 # misc, digest, lang, registry, catalogue, settings and shell; internet (the maker's server is
 # started through platform::process); platform (the Linux backend's own tests, including the
 # pure hive parser still in platform/linux); and everything on Qt, X11 or PulseAudio.
+# The temporary tree (TempTreeTest) of tests/support/temp_tree.h, Windows flavour.
+add_library(vm_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_tree_windows.cpp)
+target_link_libraries(vm_test_support PUBLIC vm_program_state vm_platform GTest::gtest)
+
 function(vm_add_windows_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
-  # Listed when ctest runs, under the wineserver the run keeps, not at build time.
+  target_link_libraries(${name} PRIVATE vm_test_support ${T_LIBS} GTest::gtest_main)
+  # Listed when ctest runs, under the wineserver the run keeps, not at build time. The tree
+  # sets the prefix's one AppData value in the registry: tests sharing a prefix take turns.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_user_shell_folders)
 endfunction()
 
 vm_add_windows_test(misc_tests ${CMAKE_CURRENT_SOURCE_DIR}/misc/text_utils_test.cpp
-                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/numbers_test.cpp LIBS vm_misc)
-vm_add_windows_test(lang_tests ${CMAKE_CURRENT_SOURCE_DIR}/lang/list_order_test.cpp LIBS vm_lang)
+                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/numbers_test.cpp
+                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/path_utils_test.cpp
+                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/file_utils_test.cpp LIBS vm_misc)
+set(t ${CMAKE_CURRENT_SOURCE_DIR})
+vm_add_windows_test(lang_tests ${t}/lang/list_order_test.cpp ${t}/lang/load_language_test.cpp
+                    ${t}/lang/lang_text_test.cpp ${t}/lang/shipped_languages_test.cpp LIBS vm_lang)
+add_dependencies(lang_tests vm_languages)
+target_compile_definitions(lang_tests PRIVATE VM_SHIPPED_LANGUAGES="${VM_RUNTIME_DIR}/Languages")
+vm_add_windows_test(profile_tests ${t}/registry/profile_test.cpp LIBS vm_platform)
