@@ -29,3 +29,12 @@ vm_add_windows_test(lang_tests ${t}/lang/list_order_test.cpp ${t}/lang/load_lang
 add_dependencies(lang_tests vm_languages)
 target_compile_definitions(lang_tests PRIVATE VM_SHIPPED_LANGUAGES="${VM_RUNTIME_DIR}/Languages")
 vm_add_windows_test(profile_tests ${t}/registry/profile_test.cpp LIBS vm_platform)
+
+# The Win32 backend's own tests, with a probe program started as a real second process.
+add_executable(windows_process_probe ${t}/platform/windows_process_probe.cpp)
+target_link_libraries(windows_process_probe PRIVATE vm_platform)
+vm_add_windows_test(windows_platform_tests ${t}/platform/windows_files_test.cpp
+                    ${t}/platform/windows_process_test.cpp LIBS vm_misc vm_platform)
+target_compile_definitions(windows_platform_tests
+                           PRIVATE VM_WINDOWS_PROBE="$<TARGET_FILE:windows_process_probe>")
+add_dependencies(windows_platform_tests windows_process_probe)

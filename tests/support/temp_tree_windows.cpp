@@ -151,9 +151,11 @@ std::string TempTreeTest::Module(const std::string& relative) const {
 
 void TempTreeTest::WriteFile(const std::string& relative, const std::string& content) const {
     const fs::path p = PathOf(Native(relative));
-    fs::create_directories(p.parent_path());
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    EXPECT_TRUE(out.flush().good()) << "cannot write " << relative;
 }
 
 std::string TempTreeTest::ReadFile(const std::string& relative) const {
@@ -168,5 +170,7 @@ bool TempTreeTest::Exists(const std::string& relative) const {
 }
 
 void TempTreeTest::MakeDirs(const std::string& relative) const {
-    fs::create_directories(PathOf(Native(relative)));
+    std::error_code ec;
+    fs::create_directories(PathOf(Native(relative)), ec);
+    EXPECT_FALSE(ec) << "cannot make " << relative;
 }
