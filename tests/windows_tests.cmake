@@ -1,10 +1,14 @@
 # The module tests that run in the Windows build, through Wine (the toolchain's emulator).
-# Only test sources that need neither the temporary tree of tests/support (POSIX) nor a
-# platform:: service are listed: the Win32 backend and a Windows test support come later.
-# Left out for now: every test on TempTreeTest (mkdtemp, XDG variables), which is the rest of
-# misc, digest, lang, registry, catalogue, settings and shell; internet (the maker's server is
-# started through platform::process); platform (the Linux backend's own tests, including the
-# pure hive parser still in platform/linux); and everything on Qt, X11 or PulseAudio.
+# Each test program gets the temporary tree (tests/support/temp_tree_windows.cpp), the Win32
+# backend and the module it tests; cases that only mean something on POSIX (modes, users,
+# fork, FIFOs, links, md5sum, /proc) are kept to POSIX in the sources themselves.
+# Waiting for the rest of the backend (registry, shell, sound, internet): catalogue (program
+# detection reads the registry), registry (the store over the registry calls; its hive and Wine
+# reader tests are the Linux backend's own), shell, internet (its test server is started with
+# posix_spawn and sockets), sound. Never here: lngcheck (a host tool), platform (the Linux
+# backend's own tests; tests/platform/windows_* are the Win32 backend's), and everything on Qt,
+# X11 or PulseAudio.
+
 # The temporary tree (TempTreeTest) of tests/support/temp_tree.h, Windows flavour.
 add_library(vm_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_tree_windows.cpp)
 target_link_libraries(vm_test_support PUBLIC vm_program_state vm_platform GTest::gtest)
@@ -19,11 +23,9 @@ function(vm_add_windows_test name)
                        PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_user_shell_folders)
 endfunction()
 
-vm_add_windows_test(misc_tests ${CMAKE_CURRENT_SOURCE_DIR}/misc/text_utils_test.cpp
-                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/numbers_test.cpp
-                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/path_utils_test.cpp
-                    ${CMAKE_CURRENT_SOURCE_DIR}/misc/file_utils_test.cpp LIBS vm_misc)
 set(t ${CMAKE_CURRENT_SOURCE_DIR})
+vm_add_windows_test(misc_tests ${t}/misc/text_utils_test.cpp ${t}/misc/numbers_test.cpp
+                    ${t}/misc/path_utils_test.cpp ${t}/misc/file_utils_test.cpp LIBS vm_misc)
 vm_add_windows_test(lang_tests ${t}/lang/list_order_test.cpp ${t}/lang/load_language_test.cpp
                     ${t}/lang/lang_text_test.cpp ${t}/lang/shipped_languages_test.cpp LIBS vm_lang)
 add_dependencies(lang_tests vm_languages)

@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <windows.h>
@@ -230,4 +231,20 @@ TEST(WindowsEnvironment, ChangesReachBothTheProcessAndTheRuntimeAndAreUndone) {
     SetLastError(0);
     EXPECT_EQ(GetEnvironmentVariableW(L"VM_ENV_NEW", value, 64), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+}
+
+TEST(WindowsPaths, TheProgramsFormIsTheHostsForm) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\Program Files\\Stitch\\s.exe", "C:\\Program Files\\Stitch\\s.exe"},
+        {"\\\\server\\share\\file", "\\\\server\\share\\file"},
+        {"Languages\\English.lng", "Languages\\English.lng"},
+        {"", ""},
+        {std::string("C:\\a\0b", 6), ""},  // a NUL would cut the path short
+    };
+    for (const auto& [module, native] : cases) {
+        EXPECT_EQ(platform::ToNativePath(module), native) << module;
+    }
+    // Windows takes either separator; the program's form has backslashes only.
+    EXPECT_EQ(platform::ToModulePath("C:/Users/a b\\c.txt"), "C:\\Users\\a b\\c.txt");
+    EXPECT_FALSE(platform::PathsAreCaseSensitive());
 }
