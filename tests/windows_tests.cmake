@@ -10,7 +10,8 @@
 # X11 or PulseAudio.
 
 # The temporary tree (TempTreeTest) of tests/support/temp_tree.h, Windows flavour.
-add_library(vm_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_tree_windows.cpp)
+add_library(vm_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_tree_windows.cpp
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_tree_shared.cpp)
 target_link_libraries(vm_test_support PUBLIC vm_program_state vm_platform GTest::gtest)
 
 function(vm_add_windows_test name)
@@ -35,10 +36,10 @@ vm_add_windows_test(settings_tests ${t}/settings/settings_test.cpp LIBS vm_setti
 vm_add_windows_test(profile_tests ${t}/registry/profile_test.cpp LIBS vm_platform)
 
 # The Win32 backend's own tests, with a probe program started as a real second process.
-add_executable(windows_process_probe ${t}/platform/windows_process_probe.cpp)
-target_link_libraries(windows_process_probe PRIVATE vm_platform)
+add_executable(process_probe ${t}/platform/process_probe.cpp)
+target_link_libraries(process_probe PRIVATE vm_platform)
 vm_add_windows_test(windows_platform_tests ${t}/platform/windows_files_test.cpp
                     ${t}/platform/windows_process_test.cpp LIBS vm_misc vm_platform)
 target_compile_definitions(windows_platform_tests
-                           PRIVATE VM_WINDOWS_PROBE="$<TARGET_FILE:windows_process_probe>")
-add_dependencies(windows_platform_tests windows_process_probe)
+                           PRIVATE VM_PROCESS_PROBE="$<TARGET_FILE:process_probe>")
+add_dependencies(windows_platform_tests process_probe)

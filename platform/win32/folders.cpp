@@ -5,6 +5,8 @@
 // folder: Windows itself refuses a file in a folder the user may not write.
 #include "platform/folders.h"
 
+#include "platform/common/copy_out.h"
+
 #include <shlobj.h>
 #include <windows.h>
 
@@ -16,15 +18,6 @@
 namespace platform {
 
 namespace {
-
-// Win32's copy rule: the text and its NUL when they fit, else the size needed.
-DWORD CopyOut(const std::string& text, char* buffer, DWORD bufferLength) {
-    if (buffer == nullptr || text.size() + 1 > bufferLength) {
-        return static_cast<DWORD>(text.size() + 1);
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return static_cast<DWORD>(text.size());
-}
 
 // A pattern's folder ("." when it names none) and its mask, the last component.
 std::pair<std::string, std::string> SplitPattern(const std::string& pattern) {
@@ -116,7 +109,7 @@ DWORD GetTempPathA(DWORD bufferLength, char* buffer) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return 0;
     }
-    return CopyOut(win32::Narrow(dir), buffer, bufferLength);
+    return common::CopyOut(win32::Narrow(dir), buffer, bufferLength);
 }
 
 LONG SHGetFolderPathA(void* /*owner*/, int folder, void* /*token*/, DWORD /*flags*/, char* path) {
@@ -154,7 +147,7 @@ DWORD GetShortPathNameA(const char* longPath, char* shortPath, DWORD bufferLengt
         return 0;
     }
     shortForm.resize(got);
-    return CopyOut(win32::Narrow(shortForm), shortPath, bufferLength);
+    return common::CopyOut(win32::Narrow(shortForm), shortPath, bufferLength);
 }
 
 bool CreateFolder(const std::string& path) {

@@ -1,6 +1,5 @@
-// The program's path form is the Windows form: nothing to translate. Windows takes '/' as a
-// separator too; the program's form has only '\', so a host path given with '/' is brought to
-// it.
+// The program's path form is the Windows form: nothing to translate (ToModulePath, the same
+// on both hosts, is in platform/common).
 #include "platform/paths.h"
 
 namespace platform {
@@ -11,16 +10,6 @@ std::string ToNativePath(const std::string& modulePath) {
         return {};
     }
     return modulePath;
-}
-
-std::string ToModulePath(const std::string& nativePath) {
-    std::string out = nativePath;
-    for (char& c : out) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return out;
 }
 
 bool PathsAreCaseSensitive() {

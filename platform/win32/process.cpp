@@ -6,16 +6,12 @@
 
 #include <vector>
 
+#include "platform/common/command_line.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 
 namespace {
-
-std::vector<std::string>& Arguments() {
-    static std::vector<std::string> args;
-    return args;
-}
 
 // The executable's full path, in its long form: started by a short (8.3) path, Windows
 // reports that form.
@@ -51,27 +47,18 @@ std::wstring OwnExecutablePath() {
 // arguments are taken from the process's own UTF-16 command line instead, split by Windows'
 // quoting rules (CommandLineToArgvW, the rules programs started with quotes rely on).
 void SetCommandLine(int /*argc*/, char** /*argv*/) {
-    Arguments().clear();
+    std::vector<std::string> arguments;
     int count = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
     if (argv == nullptr) {
+        common::SetArguments({});
         return;
     }
     for (int i = 1; i < count; ++i) {
-        Arguments().push_back(win32::Narrow(argv[i]));
+        arguments.push_back(win32::Narrow(argv[i]));
     }
     LocalFree(argv);
-}
-
-std::string CommandLineArguments() {
-    std::string text;
-    for (const std::string& a : Arguments()) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += a;
-    }
-    return text;
+    common::SetArguments(std::move(arguments));
 }
 
 std::string ExecutableFolder() {

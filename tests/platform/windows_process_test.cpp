@@ -126,7 +126,7 @@ TEST_F(WindowsProcess, ArgumentsFollowWindowsQuoting) {
         {" \"\xCE\xA9\xCE\xBB \xD0\x96\" \xE5\x90\x8D", "\xCE\xA9\xCE\xBB \xD0\x96 \xE5\x90\x8D"},
     };
     for (const auto& c : cases) {
-        Probe probe(VM_WINDOWS_PROBE, c.commandLine, false);
+        Probe probe(VM_PROCESS_PROBE, c.commandLine, false);
         ASSERT_TRUE(probe.Started());
         EXPECT_EQ(probe["args"], c.arguments) << c.commandLine;
     }
@@ -138,7 +138,7 @@ TEST_F(WindowsProcess, ExecutableFolderAndNameOutsideTheCodePage) {
     const std::string copy = folder +
                              "\\pr\xC3\xB6"
                              "be \xD0\x96.exe";
-    ASSERT_TRUE(CopyFileW(Widen(VM_WINDOWS_PROBE).c_str(), Widen(copy).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Widen(VM_PROCESS_PROBE).c_str(), Widen(copy).c_str(), FALSE));
     Probe probe(copy, " /I", false);
     ASSERT_TRUE(probe.Started());
     EXPECT_EQ(probe["folder"], folder);
@@ -150,18 +150,18 @@ TEST_F(WindowsProcess, ExecutableFolderAndNameOutsideTheCodePage) {
 
 TEST_F(WindowsProcess, TheInstanceMutexIsSeenByASecondProcessAndGoesWithTheFirst) {
     {
-        Probe first(VM_WINDOWS_PROBE, "", true);
+        Probe first(VM_PROCESS_PROBE, "", true);
         ASSERT_TRUE(first.Started());
         EXPECT_EQ(first["another"], "0");
-        Probe second(VM_WINDOWS_PROBE, "", true);
+        Probe second(VM_PROCESS_PROBE, "", true);
         EXPECT_EQ(second["another"], "1");
         second.Finish();
         // One that ended takes nothing away while the first lives.
-        Probe third(VM_WINDOWS_PROBE, "", true);
+        Probe third(VM_PROCESS_PROBE, "", true);
         EXPECT_EQ(third["another"], "1");
     }
     // Every holder has ended: the next one is the only instance.
-    Probe next(VM_WINDOWS_PROBE, "", true);
+    Probe next(VM_PROCESS_PROBE, "", true);
     EXPECT_EQ(next["another"], "0");
 }
 

@@ -5,7 +5,6 @@
 // names "tmp" or "home/.config" means the same folder on both systems.
 #include <windows.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -26,9 +25,6 @@ const wchar_t kAppData[] = L"AppData";
 
 const char* const kEnvNames[5] = {"USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP"};
 const char* const kEnvDirs[5] = {"home", "home/.config", "home/.local/share", "tmp", "tmp"};
-const char* const kProxyNames[7] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                    "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
-const char kRefusingProxy[] = "http://127.0.0.1:1";
 
 // The user's AppData value as it was before the test: its type and bytes, or none.
 struct SavedValue {
@@ -100,14 +96,7 @@ void TempTreeTest::SetUp() {
         SetEnv(kEnvNames[i], Native(kEnvDirs[i]));
     }
     SetAppDataFolder(platform::win32::Widen(Native("home/.config")));
-    const char* proxy = std::getenv("https_proxy");
-    if (proxy == nullptr || std::string(proxy).rfind("http://127.0.0.1:", 0) != 0) {
-        for (const char* name : kProxyNames) {
-            UnsetEnv(name);
-        }
-        SetEnv("http_proxy", kRefusingProxy);
-        SetEnv("https_proxy", kRefusingProxy);
-    }
+    RefuseOutsideRequests();
     ResetProgramState();
 }
 
@@ -124,14 +113,6 @@ void TempTreeTest::TearDown() {
     ResetProgramState();
 }
 
-void TempTreeTest::SetEnv(const char* name, const std::string& value) {
-    env_.Set(name, value);
-}
-
-void TempTreeTest::UnsetEnv(const char* name) {
-    env_.Unset(name);
-}
-
 void TempTreeTest::SuppressDbusLeakReports() {}
 
 std::string TempTreeTest::Native(const std::string& relative) const {
@@ -143,10 +124,6 @@ std::string TempTreeTest::Native(const std::string& relative) const {
         c = c == '/' ? '\\' : c;
     }
     return path;
-}
-
-std::string TempTreeTest::Module(const std::string& relative) const {
-    return platform::ToModulePath(Native(relative));
 }
 
 void TempTreeTest::WriteFile(const std::string& relative, const std::string& content) const {
