@@ -31,7 +31,8 @@ vm_add_windows_test(lang_tests ${t}/lang/list_order_test.cpp ${t}/lang/load_lang
                     ${t}/lang/lang_text_test.cpp ${t}/lang/shipped_languages_test.cpp LIBS vm_lang)
 add_dependencies(lang_tests vm_languages)
 target_compile_definitions(lang_tests PRIVATE VM_SHIPPED_LANGUAGES="${VM_RUNTIME_DIR}/Languages")
-vm_add_windows_test(digest_tests ${t}/digest/file_digest_test.cpp LIBS vm_digest)
+vm_add_windows_test(digest_tests ${t}/digest/file_digest_test.cpp
+                    ${t}/digest/file_digest_windows_test.cpp LIBS vm_digest advapi32)
 vm_add_windows_test(settings_tests ${t}/settings/settings_test.cpp LIBS vm_settings)
 vm_add_windows_test(profile_tests ${t}/registry/profile_test.cpp LIBS vm_platform)
 
