@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/profile_parse.h"
+#include "platform/common/profile_parse.h"
 
-using namespace platform::linux_detail;
+using namespace platform::common;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/folders.h"
 
+#include "platform/common/copy_out.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,15 +18,6 @@ namespace platform {
 using linux_detail::TempDir;
 
 namespace {
-
-// Win32's copy rule: the text and its NUL when they fit, else the size needed.
-DWORD CopyOut(const std::string& text, char* buffer, DWORD bufferLength) {
-    if (buffer == nullptr || text.size() + 1 > bufferLength) {
-        return static_cast<DWORD>(text.size() + 1);
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return static_cast<DWORD>(text.size());
-}
 
 // '*' any run of characters, '?' exactly one; "*.*" as on Windows matches every name.
 bool MatchesMask(const char* mask, const char* name) {
@@ -93,7 +86,7 @@ DWORD GetTempPathA(DWORD bufferLength, char* buffer) {
     if (dir.empty()) {
         return 0;
     }
-    return CopyOut(ToModulePath(dir.back() == '/' ? dir : dir + "/"), buffer, bufferLength);
+    return common::CopyOut(ToModulePath(dir.back() == '/' ? dir : dir + "/"), buffer, bufferLength);
 }
 
 LONG SHGetFolderPathA(void* /*owner*/, int folder, void* /*token*/, DWORD /*flags*/, char* path) {
@@ -124,7 +117,7 @@ DWORD GetShortPathNameA(const char* longPath, char* shortPath, DWORD bufferLengt
         return 0;
     }
     // Linux has no 8.3 names: the short form is the path itself.
-    return CopyOut(longPath, shortPath, bufferLength);
+    return common::CopyOut(longPath, shortPath, bufferLength);
 }
 
 bool CreateFolder(const std::string& path) {

@@ -33,16 +33,6 @@ std::string ToNativePath(const std::string& modulePath) {
     return prefix + rest;
 }
 
-std::string ToModulePath(const std::string& nativePath) {
-    std::string out = nativePath;
-    for (char& c : out) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return out;
-}
-
 bool PathsAreCaseSensitive() {
     return true;
 }

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
+#include "platform/common/command_line.h"
 #include "platform/linux/own_executable.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
@@ -28,27 +28,8 @@ std::string OwnExecutablePath() {
 
 namespace platform {
 
-namespace {
-std::vector<std::string>& Arguments() {
-    static std::vector<std::string> args;
-    return args;
-}
-
-}  // namespace
-
 void SetCommandLine(int argc, char** argv) {
-    Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-std::string CommandLineArguments() {
-    std::string text;
-    for (const std::string& a : Arguments()) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += a;
-    }
-    return text;
+    common::SetArguments({argv + (argc > 0 ? 1 : 0), argv + argc});
 }
 
 std::string ExecutableFolder() {

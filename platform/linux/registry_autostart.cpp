@@ -6,15 +6,17 @@
 
 #include <vector>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/file_io.h"
 #include "platform/linux/own_executable.h"
 #include "platform/linux/registry_files.h"
-#include "platform/linux/registry_utf16.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
 namespace platform::linux_detail {
+
+using common::NamesEqual;
 
 namespace {
 

@@ -1,9 +1,14 @@
 #include "platform/linux/registry_hive_edit.h"
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 #include "platform/text.h"
 
 namespace platform::linux_detail {
+
+using common::IsValidUtf16Le;
+using common::NamesEqual;
+using common::Utf16LeToUtf8;
+using common::Utf8ToUtf16Le;
 
 namespace {
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 
 namespace platform::linux_detail {
+
+using common::NamesEqual;
 
 namespace {
 

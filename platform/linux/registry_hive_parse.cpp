@@ -5,11 +5,18 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/registry_line_reader.h"
-#include "platform/linux/registry_utf16.h"
 #include "platform/text.h"
 
 namespace platform::linux_detail {
+
+using common::AsciiLower;
+using common::FoldName;
+using common::IsValidUtf16Le;
+using common::NamesEqual;
+using common::Utf16LeToUtf8;
+using common::Utf8ToUtf16Le;
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/registry_hive_parse.h"
-#include "platform/linux/registry_utf16.h"
 #include "platform/text.h"
 
 namespace platform::linux_detail {
@@ -41,7 +41,7 @@ class LineReader {
         offset_ = base_ + pos_;
         const std::string_view raw = text_.substr(pos_, end - pos_);
         if (form_ == HiveLineForm::Utf16) {
-            line = Utf16LeToUtf8(raw);
+            line = common::Utf16LeToUtf8(raw);
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }

@@ -14,13 +14,13 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/file_io.h"
 #include "platform/linux/registry_autostart.h"
 #include "platform/linux/registry_files.h"
 #include "platform/linux/registry_hive_edit.h"
 #include "platform/linux/registry_hive_parse.h"
 #include "platform/linux/registry_hive_read.h"
-#include "platform/linux/registry_utf16.h"
 #include "platform/linux/wine_known_prefixes.h"
 #include "platform/linux/wine_paths.h"
 #include "platform/linux/wine_registry_read.h"
@@ -33,10 +33,10 @@ namespace platform {
 
 namespace {
 
+using common::NamesEqual;
 using linux_detail::HiveFileKind;
 using linux_detail::HiveKey;
 using linux_detail::HiveValue;
-using linux_detail::NamesEqual;
 
 struct Root {
     std::uint32_t number;
@@ -427,7 +427,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
         }
         const HiveValue& v = found.value;
         foundType = v.type;
-        bytes = IsTextType(v.type) ? linux_detail::Utf16LeToUtf8(v.data) : v.data;
+        bytes = IsTextType(v.type) ? common::Utf16LeToUtf8(v.data) : v.data;
         if (!layered.prefix.empty() && (v.type == REG_SZ || v.type == REG_EXPAND_SZ)) {
             bytes = OnPrefixDrive(layered.prefix, bytes);
         }
@@ -464,7 +464,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD t
     if (IsRunKey(ref) && (type == REG_SZ || type == REG_EXPAND_SZ)) {
         return linux_detail::WriteAutostart(name, DecodeTextLine(raw.substr(0, raw.find('\0'))));
     }
-    HiveValue value{name, type, IsTextType(type) ? linux_detail::Utf8ToUtf16Le(raw) : raw};
+    HiveValue value{name, type, IsTextType(type) ? common::Utf8ToUtf16Le(raw) : raw};
     HiveLock lock;
     Hive hive;
     LoadHive(*ref.root, hive);

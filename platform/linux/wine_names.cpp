@@ -3,9 +3,13 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 
 namespace platform::linux_detail {
+
+using common::AsciiLower;
+using common::NamesEqual;
+using common::Utf8ToUtf16Le;
 
 namespace {
 

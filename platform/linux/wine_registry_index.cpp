@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/registry_line_heads.h"
 #include "platform/linux/registry_line_reader.h"
-#include "platform/linux/registry_utf16.h"
 #include "platform/linux/wine_registry_text.h"
 
 namespace platform::linux_detail {
+
+using common::NamesEqual;
+using common::Utf16LeToUtf8;
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <memory>
 #include <new>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/registry_files.h"
 #include "platform/linux/registry_hive_read.h"
-#include "platform/linux/registry_utf16.h"
 
 namespace platform::linux_detail {
+
+using common::NamesEqual;
 
 namespace {
 

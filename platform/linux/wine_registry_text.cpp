@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 
 namespace platform::linux_detail {
+
+using common::Utf16LeToUtf8;
+using common::Utf8ToUtf16Le;
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "digest/file_digest.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +35,7 @@ double Now() {
         .count();
 }
 
+#ifndef _WIN32  // md5sum, sparse files and /proc: the POSIX tests below
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -61,6 +64,8 @@ std::map<std::string, std::string> Md5sumOf(const std::vector<std::string>& path
     return result;
 }
 
+#endif
+
 // Bytes that vary from position to position and take every value, 0 and 0x80 included.
 std::string PatternBytes(std::size_t length, std::uint32_t seed) {
     std::string bytes(length, '\0');
@@ -72,6 +77,7 @@ std::string PatternBytes(std::size_t length, std::uint32_t seed) {
     return bytes;
 }
 
+#ifndef _WIN32
 // A file of the given length that takes no disk space beyond the bytes written into it.
 void MakeSparse(const std::string& native, std::uint64_t length,
                 const std::vector<std::pair<std::uint64_t, std::string>>& writes = {}) {
@@ -104,6 +110,8 @@ std::int64_t OpenFilePosition(const std::string& native) {
     }
     return -1;
 }
+
+#endif
 
 // Records what the digest writes into it, in order ("T:" text, "R" repaint), with the time
 // of each call.
@@ -163,6 +171,7 @@ TEST_F(FileDigestTest, RfcTestSuite) {
 
 // Every length up to 300 crosses the padding edges (55/56, 63/64/65, 119/120, 128 ...);
 // the larger ones cross the boundaries of the reads of the file.
+#ifndef _WIN32  // md5sum, pipes, links, users, sparse files, /proc
 TEST_F(FileDigestTest, AgreesWithMd5sumOnEveryLength) {
     std::vector<std::uint64_t> lengths;
     for (std::uint64_t n = 0; n <= 300; ++n) {
@@ -188,7 +197,9 @@ TEST_F(FileDigestTest, AgreesWithMd5sumOnEveryLength) {
         EXPECT_EQ(FileDigest(Module(name)), expected.at(Native(name))) << n << " bytes";
     }
 }
+#endif
 
+#ifndef _WIN32  // md5sum, pipes, links, users, sparse files, /proc
 TEST_F(FileDigestTest, WhatCannotBeOpenedGivesEmptyTextAndNoProgress) {
     LoadProgressLanguage();
     AttachLabel();
@@ -213,9 +224,11 @@ TEST_F(FileDigestTest, WhatCannotBeOpenedGivesEmptyTextAndNoProgress) {
     EXPECT_EQ(FileDigest(""), "");
     EXPECT_TRUE(label_.events.empty());
 }
+#endif
 
 // Root reads any file whatever its mode, so the mode is tested as an ordinary user: in a
 // child process that gives up root before it digests.
+#ifndef _WIN32  // md5sum, pipes, links, users, sparse files, /proc
 TEST_F(FileDigestTest, FileWithoutReadPermissionGivesEmptyText) {
     WriteFile("locked.bin", "secret");
     WriteFile("open.bin", "abc");
@@ -241,8 +254,10 @@ TEST_F(FileDigestTest, FileWithoutReadPermissionGivesEmptyText) {
     EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a readable file beside it was refused";
     EXPECT_NE(WEXITSTATUS(status), 10) << "could not give up root";
 }
+#endif
 
 // The size is judged as a whole 64-bit length: 2^32 + 5 must not pass as a 5-byte file.
+#ifndef _WIN32  // md5sum, pipes, links, users, sparse files, /proc
 TEST_F(FileDigestTest, FilesOf2To29BytesOrMoreAreRefused) {
     LoadProgressLanguage();
     AttachLabel();
@@ -253,6 +268,7 @@ TEST_F(FileDigestTest, FilesOf2To29BytesOrMoreAreRefused) {
     }
     EXPECT_TRUE(label_.events.empty());
 }
+#endif
 
 TEST_F(FileDigestTest, QuickDigestLeavesTheLabelAlone) {
     LoadProgressLanguage();
@@ -268,6 +284,7 @@ TEST_F(FileDigestTest, QuickDigestLeavesTheLabelAlone) {
 // the start, in the middle and at the very end. It takes longer than half a second, so
 // progress texts arrive; each must carry 100 * (bytes read + 1) / length, checked against
 // the read position of the open file at that moment.
+#ifndef _WIN32  // md5sum, pipes, links, users, sparse files, /proc
 TEST_F(FileDigestTest, LargestFileIsDigestedWithProgressTexts) {
     LoadProgressLanguage();
     AttachLabel();
@@ -313,9 +330,11 @@ TEST_F(FileDigestTest, LargestFileIsDigestedWithProgressTexts) {
     }
     EXPECT_EQ(label_.events.size(), 2 * label_.textTimes.size());
 }
+#endif
 
 // A file that shrinks while it is digested ends the reading early: that is a failure, not
 // the digest of fewer bytes.
+#ifndef _WIN32  // md5sum, pipes, links, users, sparse files, /proc
 TEST_F(FileDigestTest, FileCutShortMidwayGivesEmptyText) {
     LoadProgressLanguage();
     AttachLabel();
@@ -333,5 +352,6 @@ TEST_F(FileDigestTest, FileCutShortMidwayGivesEmptyText) {
     }
     EXPECT_EQ(digest, "");
 }
+#endif
 
 }  // namespace

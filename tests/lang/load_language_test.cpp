@@ -5,6 +5,7 @@
 #include "lang/lang_text.h"
 #include "lang/messages.h"
 #include "lang/sorted_text_list.h"
+#include "platform/paths.h"
 #include "tests/lang/lang_fixture.h"
 
 namespace {
@@ -201,8 +202,10 @@ TEST_F(LoadLanguageTest, ALanguageThatIsAPathFallsBackToEnglish) {
     // Each of these names a real .lng file that its path would reach.
     WriteFile("x.lng", CrLf({"0001", "outside", "0002"}));
     WriteFile("Languages/a/b.lng", CrLf({"0001", "below", "0002"}));
+#ifndef _WIN32  // names that no Windows folder can hold
     WriteFile("Languages/C:x.lng", CrLf({"0001", "drive", "0002"}));
     WriteFile("Languages/..\\x.lng", CrLf({"0001", "backslash", "0002"}));
+#endif
     for (const char* name : {"..\\x", "../x", "a/b", "a\\b", "C:x", "..\\..\\Languages\\English"}) {
         Settings.Language = name;
         LoadLanguage();
@@ -236,10 +239,11 @@ TEST_F(LoadLanguageTest, TheExtensionIsFoundInAnyCase) {
         EXPECT_EQ(Settings.Language, name);
         EXPECT_EQ(LangText(1), text);
     }
-    // The name itself is not matched without regard to case.
+    // The name itself is matched as the host matches file names: in its case where they
+    // keep it.
     Settings.Language = "deutsch";
     LoadLanguage();
-    EXPECT_EQ(Settings.Language, "English");
+    EXPECT_EQ(Settings.Language, platform::PathsAreCaseSensitive() ? "English" : "deutsch");
 }
 
 TEST_F(LoadLanguageTest, EmptyOrMissingFolderGivesEmptyList) {

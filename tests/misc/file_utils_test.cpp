@@ -1,9 +1,11 @@
 #include "misc/file_utils.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -15,21 +17,22 @@ class FileExistsTree : public TempTreeTest {};
 
 TEST_F(FileExistsTree, TrueOnlyForAReadableFileAndAlwaysRemembersThePath) {
     WriteFile("dir/file.lng", "");
-    ASSERT_EQ(mkfifo(Native("fifo").c_str(), 0600), 0);
-    const std::pair<std::string, bool> cases[] = {
-        {Module("dir/file.lng"), true},
-        {Module("dir"), false},  // a folder
-        {Module("dir/missing"), false},
-        {Module("fifo"), false},  // neither a file nor a hang
-        {"", false},
-        {"Q:\\file.lng", false},  // a drive letter without a Windows prefix
+    std::vector<std::pair<std::string, bool>> cases = {
+        {Module("dir/file.lng"), true}, {Module("dir"), false},  // a folder
+        {Module("dir/missing"), false}, {"", false},
+        {"Q:\\file.lng", false},  // a drive letter without a Windows prefix, or no such drive
     };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(Native("fifo").c_str(), 0600), 0);
+    cases.push_back({Module("fifo"), false});  // neither a file nor a hang
+#endif
     for (const auto& [path, exists] : cases) {
         EXPECT_EQ(FileExists(path), exists) << path;
         EXPECT_EQ(LastTestedPath, path);
     }
 }
 
+#ifndef _WIN32  // another user's identity: fork and setuid
 TEST_F(FileExistsTree, FileThatTheUserMayNotReadDoesNotExist) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to act as another user";
@@ -52,6 +55,7 @@ TEST_F(FileExistsTree, FileThatTheUserMayNotReadDoesNotExist) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 class ReadTextLineTree : public TempTreeTest {
   protected:

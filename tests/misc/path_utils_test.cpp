@@ -1,8 +1,10 @@
 #include "misc/path_utils.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -55,6 +57,9 @@ TEST(PathPart, NoExtensionCutsAtTheLastDotOfTheWholeText) {
     }
 }
 
+class SpecialFolder : public TempTreeTest {};
+
+#ifndef _WIN32  // the Linux meaning of short names and special folders (Windows: *_windows_test)
 class PathPartTree : public TempTreeTest {};
 
 // Linux has no 8.3 names and its paths are case-sensitive: the short form of an existing path
@@ -88,8 +93,6 @@ TEST_F(PathPartTree, ShortFormThatDoesNotFitTheBufferIsEmpty) {
     EXPECT_EQ(PathPart(PathShortForm, Module(fits)), Module(fits));
     EXPECT_EQ(PathPart(PathShortForm, Module(tooLong)), "");
 }
-
-class SpecialFolder : public TempTreeTest {};
 
 TEST_F(SpecialFolder, TemporaryFolderWithoutTrailingBackslash) {
     EXPECT_EQ(GetSpecialFolder(-1, false), Module("tmp"));
@@ -132,6 +135,8 @@ TEST_F(SpecialFolder, ApplicationDataIsTheXdgConfigFolder) {
     EXPECT_EQ(GetSpecialFolder(26, false), Module("other-home/.config"));
 }
 
+#endif
+
 TEST_F(SpecialFolder, UnknownFolderNumberGivesEmptyText) {
     EXPECT_EQ(GetSpecialFolder(5, false), "");
     EXPECT_EQ(GetSpecialFolder(0x1C, true), "");
@@ -153,6 +158,7 @@ TEST_F(MakeFolderTree, CreatesOneLevelAndIgnoresEveryError) {
     MakeFolder("Q:\\nowhere");
 }
 
+#ifndef _WIN32  // mode bits
 TEST_F(MakeFolderTree, FolderInTheTemporaryFolderIsPrivate) {
     const mode_t old = umask(0);
     MakeFolder(GetSpecialFolder(-1, true) + "\\VelorinMenu");
@@ -164,3 +170,4 @@ TEST_F(MakeFolderTree, FolderInTheTemporaryFolderIsPrivate) {
     ASSERT_EQ(stat(Native("elsewhere").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0777u);
 }
+#endif

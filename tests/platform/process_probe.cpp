@@ -1,8 +1,6 @@
 // Prints what the platform says about this process, one "key=value" a line. With
 // VM_PROBE_LOCK set it also asks for the instance lock and then keeps it until its standard
 // input closes, so a test can hold the lock in a real process and drop it by ending it.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,8 +13,7 @@ int main(int argc, char** argv) {
     if (std::getenv("VM_PROBE_LOCK") != nullptr) {
         std::printf("another=%d\n", platform::AnotherInstanceRunning() ? 1 : 0);
         std::fflush(stdout);
-        char c;
-        while (read(0, &c, 1) > 0) {
+        while (std::fgetc(stdin) != EOF) {
         }
     }
     return 0;

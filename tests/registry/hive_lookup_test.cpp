@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/registry_hive_index.h"
 #include "platform/linux/registry_hive_parse.h"
 #include "platform/linux/registry_hive_read.h"
-#include "platform/linux/registry_utf16.h"
 #include "tests/support/temp_tree.h"
 
+using platform::common::Utf8ToUtf16Le;
 using platform::linux_detail::ForgetHiveIndexes;
 using platform::linux_detail::HiveFileKind;
 using platform::linux_detail::HiveIndex;
@@ -28,7 +29,6 @@ using platform::linux_detail::LookUpInTree;
 using platform::linux_detail::LookUpStatus;
 using platform::linux_detail::ParseHive;
 using platform::linux_detail::ReadFromHive;
-using platform::linux_detail::Utf8ToUtf16Le;
 
 namespace {
 

@@ -2,15 +2,15 @@
 // writer's output reading back to the very same bytes.
 #include <gtest/gtest.h>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/registry_hive_parse.h"
-#include "platform/linux/registry_utf16.h"
 
+using platform::common::Utf8ToUtf16Le;
 using platform::linux_detail::HiveFileKind;
 using platform::linux_detail::HiveKey;
 using platform::linux_detail::HiveValue;
 using platform::linux_detail::kMaxKeyDepth;
 using platform::linux_detail::ParseHive;
-using platform::linux_detail::Utf8ToUtf16Le;
 using platform::linux_detail::WriteHive;
 
 namespace {

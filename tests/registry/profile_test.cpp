@@ -2,7 +2,7 @@
 // reading, and writes that leave every other line of the file as it was.
 #include <gtest/gtest.h>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 #include "platform/profile.h"
 #include "tests/support/temp_tree.h"
 
@@ -144,18 +144,18 @@ TEST_F(Profile, WritingCreatesTheFileButNotItsFolder) {
 
 TEST_F(Profile, UnicodeFilesStayUnicode) {
     const std::string text = "[S]\r\nname=caf\xc3\xa9\r\n";
-    WriteFile("cfg/app.ini", "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(text));
+    WriteFile("cfg/app.ini", "\xFF\xFE" + common::Utf8ToUtf16Le(text));
     EXPECT_EQ(Get("s", "name"), "caf\xc3\xa9");
     EXPECT_TRUE(Put("S", "more", "\xc3\xa9"));
     EXPECT_EQ(ReadFile("cfg/app.ini"),
-              "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(text + "more=\xc3\xa9\r\n"));
+              "\xFF\xFE" + common::Utf8ToUtf16Le(text + "more=\xc3\xa9\r\n"));
 }
 
 // Found by fuzzing: a UTF-16 file that ends in half a character lost every entry written
 // after it, although the write reported success.
 TEST_F(Profile, AUnicodeFileCutMidCharacterKeepsWhatIsWrittenAfterIt) {
     const std::string text = "[S]\r\nname=x";
-    WriteFile("cfg/app.ini", "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(text) + "\xff");
+    WriteFile("cfg/app.ini", "\xFF\xFE" + common::Utf8ToUtf16Le(text) + "\xff");
     EXPECT_TRUE(Put("New", "k", "13"));
     EXPECT_EQ(Get("New", "k"), "13");
     EXPECT_TRUE(Put("S", "more", "2"));

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 #include "platform/registry.h"
 #include "tests/registry/hive_text.h"
 #include "tests/support/temp_tree.h"
@@ -251,8 +251,8 @@ TEST_F(RegistryCalls, HiveFilesInEveryFormAreReadAndChangedInTheirOwnForm) {
         std::string before;
         std::string after;
     } forms[] = {
-        {"\xFF\xFE" + linux_detail::Utf8ToUtf16Le(v5),
-         "\xFF\xFE" + linux_detail::Utf8ToUtf16Le(v5 + "\"Added\"=\"yes\"\r\n")},
+        {"\xFF\xFE" + common::Utf8ToUtf16Le(v5),
+         "\xFF\xFE" + common::Utf8ToUtf16Le(v5 + "\"Added\"=\"yes\"\r\n")},
         {regedit4, regedit4 + "\"Added\"=\"yes\"\r\n"},
         {bomLf, bomLf + "\"Added\"=\"yes\"\n"},
     };

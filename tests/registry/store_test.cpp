@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 #include "registry/registry.h"
 #include "tests/registry/hive_text.h"
 #include "tests/support/temp_tree.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/wine_registry_read.h"
 #include "tests/registry/wine_text.h"
 #include "tests/support/temp_tree.h"
 
+using platform::common::Utf16LeToUtf8;
+using platform::common::Utf8ToUtf16Le;
 using platform::linux_detail::ForgetWineRegistryReads;
 using platform::linux_detail::HiveLookup;
 using platform::linux_detail::ReadFromWineFile;
-using platform::linux_detail::Utf16LeToUtf8;
-using platform::linux_detail::Utf8ToUtf16Le;
 using platform::linux_detail::WineArch;
 using platform::linux_detail::WineFileArch;
 using platform::linux_detail::WineView;

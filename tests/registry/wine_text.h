@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 
 // The head of a file whose keys are relative to `root` (written as Wine writes it, with
 // doubled backslashes).
@@ -17,7 +17,7 @@ inline std::string WineHeader(const std::string& arch, const std::string& root =
 // hex wrapped over continuation lines as Wine wraps them.
 inline std::string WineLink(const std::string& target) {
     std::string line = "#link\n\"SymbolicLinkValue\"=hex(6):";
-    const std::string bytes = platform::linux_detail::Utf8ToUtf16Le(target);
+    const std::string bytes = platform::common::Utf8ToUtf16Le(target);
     char hex[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <clocale>
@@ -46,6 +48,7 @@ bool SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
            a.Position == b.Position;
 }
 
+#ifndef _WIN32  // fork, rlimit
 // Runs fn in a forked child and returns its wait status.
 int InChild(const std::function<void()>& fn) {
     const pid_t child = fork();
@@ -67,6 +70,7 @@ int WriteKilledPartWay() {
         WriteSettings();
     });
 }
+#endif
 
 }  // namespace
 
@@ -129,6 +133,7 @@ TEST_F(SettingsFileTest, AFolderInPlaceOfTheFileLeavesTheDefaults) {
     EXPECT_TRUE(SameSettings(Settings, SettingsRecord{}));
 }
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, AFileTheUserMayNotReadLeavesTheDefaults) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to act as another user";
@@ -147,6 +152,7 @@ TEST_F(SettingsFileTest, AFileTheUserMayNotReadLeavesTheDefaults) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 TEST_F(SettingsFileTest, ReadsWhatItWrote) {
     Settings = {true,
@@ -277,6 +283,7 @@ TEST_F(SettingsFileTest, SettingsMissingFromTheFileKeepWhatTheRecordHeld) {
     EXPECT_FALSE(Settings.PlaySnds);
 }
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, NumbersDoNotDependOnTheLocale) {
     // The window toolkit adopts the user's locale; with a decimal comma "3.5" must stay 3.5.
     // A German locale is compiled into the tree, so the test does not depend on the machine's.
@@ -297,6 +304,7 @@ TEST_F(SettingsFileTest, NumbersDoNotDependOnTheLocale) {
     EXPECT_EQ(s.SkinMode, 4);
     EXPECT_EQ(s.Position, 16);
 }
+#endif
 
 // ------------------------------------------------------------------ writing
 
@@ -347,6 +355,7 @@ TEST_F(SettingsFileTest, MissingFolderIsPassedOver) {
 
 // A write that fails part-way (the disk fills up, or the process dies while writing) must
 // leave the previous file as it was.
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, WriteThatFailsPartWayLeavesThePreviousFileWhole) {
     Settings = {true, true, "Deutsch", false, true, 2, 17};
     WriteSettings();
@@ -364,7 +373,9 @@ TEST_F(SettingsFileTest, WriteThatFailsPartWayLeavesThePreviousFileWhole) {
     EXPECT_EQ(Written(), previous);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"VelorinMenu.cfg"});  // nothing left
 }
+#endif
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, ProcessKilledWhileWritingLeavesThePreviousFileWhole) {
     WriteSettings();
     const std::string previous = Written();
@@ -376,7 +387,9 @@ TEST_F(SettingsFileTest, ProcessKilledWhileWritingLeavesThePreviousFileWhole) {
     ReadSettings();
     EXPECT_EQ(Settings.Language, "English");
 }
+#endif
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, UnwritableFolderLeavesThePreviousFile) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to act as another user";
@@ -406,7 +419,9 @@ TEST_F(SettingsFileTest, UnwritableFolderLeavesThePreviousFile) {
     EXPECT_EQ(Written(), previous);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"VelorinMenu.cfg"});
 }
+#endif
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, FolderOwnedByAnotherUserIsNotWrittenTo) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to give the folder away";
@@ -422,9 +437,11 @@ TEST_F(SettingsFileTest, FolderOwnedByAnotherUserIsNotWrittenTo) {
     ReadSettings();
     EXPECT_TRUE(SameSettings(Settings, SettingsRecord{}));
 }
+#endif
 
 // ------------------------------------------------------- the file as people keep it
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, AFileLinkedInByADotfileManagerIsWrittenThroughItsLink) {
     // GNU stow keeps the file in the user's dotfiles and links exactly it into place.
     WriteFile("dotfiles/velorinmenu/VelorinMenu.cfg", "SkinMode=2\r\n");
@@ -452,7 +469,9 @@ TEST_F(SettingsFileTest, AFileLinkedInByADotfileManagerIsWrittenThroughItsLink) 
     ReadSettings();
     EXPECT_EQ(Settings.SkinMode, 4);
 }
+#endif
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, AFileMadeReadOnlyIsLeftAsItIs) {
     Settings.SkinMode = 2;
     WriteSettings();
@@ -469,7 +488,9 @@ TEST_F(SettingsFileTest, AFileMadeReadOnlyIsLeftAsItIs) {
     EXPECT_EQ(after.st_mode & 07777, 0444u);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"VelorinMenu.cfg"});
 }
+#endif
 
+#ifndef _WIN32  // POSIX: users, modes, signals, links, locales
 TEST_F(SettingsFileTest, TheNextWriteRemovesWhatKilledWritesLeft) {
     // A writer killed in the middle of its write leaves its new file behind.
     const int status = WriteKilledPartWay();
@@ -506,3 +527,4 @@ TEST_F(SettingsFileTest, TheNextWriteRemovesWhatKilledWritesLeft) {
     EXPECT_EQ(names, kept);
     EXPECT_EQ(ReadFile("keep"), "keep");
 }
+#endif

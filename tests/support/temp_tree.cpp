@@ -15,10 +15,6 @@ const char* const kEnvNames[6] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA
                                   "XDG_CACHE_HOME", "TMPDIR",          "XDG_RUNTIME_DIR"};
 const char* const kEnvDirs[6] = {"home",        "home/.config", "home/.local/share",
                                  "home/.cache", "tmp",          "run"};
-const char* const kProxyNames[7] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                    "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
-// Nothing listens on port 1 of loopback: a connection is refused at once.
-const char kRefusingProxy[] = "http://127.0.0.1:1";
 }  // namespace
 
 void TempTreeTest::SetUp() {
@@ -35,16 +31,7 @@ void TempTreeTest::SetUp() {
     fs::permissions(fs::path(root_) / "tmp", fs::perms::owner_all | fs::perms::group_read |
                                                  fs::perms::group_exec | fs::perms::others_read |
                                                  fs::perms::others_exec);
-    // Start-up pings the maker's server: without a test server, refuse it, whatever proxy the
-    // machine names.
-    const char* proxy = std::getenv("https_proxy");
-    if (proxy == nullptr || std::string(proxy).rfind("http://127.0.0.1:", 0) != 0) {
-        for (const char* name : kProxyNames) {
-            UnsetEnv(name);
-        }
-        SetEnv("http_proxy", kRefusingProxy);
-        SetEnv("https_proxy", kRefusingProxy);
-    }
+    RefuseOutsideRequests();
     ResetProgramState();
 }
 
@@ -62,14 +49,6 @@ void TempTreeTest::TearDown() {
     ResetProgramState();
 }
 
-void TempTreeTest::SetEnv(const char* name, const std::string& value) {
-    env_.Set(name, value);
-}
-
-void TempTreeTest::UnsetEnv(const char* name) {
-    env_.Unset(name);
-}
-
 void TempTreeTest::SuppressDbusLeakReports() {
     WriteFile("lsan.supp", "leak:libdbus-1.so\n");
     SetEnv("LSAN_OPTIONS", "suppressions=" + Native("lsan.supp"));
@@ -77,10 +56,6 @@ void TempTreeTest::SuppressDbusLeakReports() {
 
 std::string TempTreeTest::Native(const std::string& relative) const {
     return relative.empty() ? root_ : (fs::path(root_) / relative).string();
-}
-
-std::string TempTreeTest::Module(const std::string& relative) const {
-    return platform::ToModulePath(Native(relative));
 }
 
 void TempTreeTest::WriteFile(const std::string& relative, const std::string& content) const {

@@ -36,6 +36,10 @@ class TempTreeTest : public ::testing::Test {
     void SuppressDbusLeakReports();
 
   private:
+    // Start-up pings the maker's server: without a test server on loopback as the proxy,
+    // every request goes to a loopback proxy that refuses it, whatever the machine names.
+    void RefuseOutsideRequests();
+
     std::string root_;
     platform::EnvironmentChanges env_;
 };

@@ -1,10 +1,10 @@
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 
 #include <cstdint>
 
 #include "platform/text.h"
 
-namespace platform::linux_detail {
+namespace platform::common {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::string FoldName(std::string_view name) {
     return out;
 }
 
-}  // namespace platform::linux_detail
+}  // namespace platform::common

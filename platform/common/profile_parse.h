@@ -1,13 +1,13 @@
 // A private-profile (INI) file as lines: the parser and the edits work on bytes only, so that
 // they can be fed anything (the fuzz targets call them directly), and every line that an
-// edit does not touch is written back byte for byte. Internal to the Linux layer.
+// edit does not touch is written back byte for byte. Shared by the Linux and Windows layers.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace platform::linux_detail {
+namespace platform::common {
 
 struct ProfileLine {
     enum class Kind { Other, Section, Entry };
@@ -39,4 +39,4 @@ bool SetProfileValue(ProfileDocument& doc, std::string_view section, std::string
 bool RemoveProfileEntry(ProfileDocument& doc, std::string_view section, std::string_view entry);
 bool RemoveProfileSection(ProfileDocument& doc, std::string_view section);
 
-}  // namespace platform::linux_detail
+}  // namespace platform::common

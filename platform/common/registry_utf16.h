@@ -1,10 +1,10 @@
 // UTF-16LE, the form in which the registry keeps its texts and in which version 5.00 hive
-// files and Unicode profile files are saved. Internal to the Linux layer.
+// files and Unicode profile files are saved. Shared by the Linux and Windows layers.
 #pragma once
 #include <string>
 #include <string_view>
 
-namespace platform::linux_detail {
+namespace platform::common {
 
 // Text to UTF-16LE bytes. Text that is not UTF-8 is read as Windows-1252, as the program
 // reads every such text.
@@ -22,4 +22,4 @@ bool NamesEqual(std::string_view a, std::string_view b);
 char AsciiLower(char c);
 std::string FoldName(std::string_view name);
 
-}  // namespace platform::linux_detail
+}  // namespace platform::common

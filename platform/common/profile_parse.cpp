@@ -1,9 +1,9 @@
-#include "platform/linux/profile_parse.h"
+#include "platform/common/profile_parse.h"
 
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 #include "platform/text.h"
 
-namespace platform::linux_detail {
+namespace platform::common {
 
 namespace {
 
@@ -254,4 +254,4 @@ bool RemoveProfileSection(ProfileDocument& doc, std::string_view section) {
     return true;
 }
 
-}  // namespace platform::linux_detail
+}  // namespace platform::common
