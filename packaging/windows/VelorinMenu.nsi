@@ -39,6 +39,8 @@ InstallDirRegKey HKCU "${VM_UNINSTALL_KEY}" "InstallLocation"
 !define MUI_ABORTWARNING
 
 !insertmacro MUI_PAGE_WELCOME
+; An update goes where the menu is: no folder to choose.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderOnUpdate
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -112,6 +114,13 @@ Section
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${VM_UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+Function SkipFolderOnUpdate
+  ReadRegStr $0 HKCU "${VM_UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+    Abort
+  ${EndIf}
+FunctionEnd
 
 ; The first start after an install sends the install ping.
 Function .onInstSuccess

@@ -33,6 +33,9 @@ void WineTest::SetUp() {
                             "scripts/install-deps.sh";
         }
     }
+    // Wine names files on the Unix side in the locale's character set: without UTF-8 a file
+    // such as Languages\Español.lng cannot be made. makensis reads such names by it too.
+    SetEnv("LC_ALL", "C.UTF-8");
     SetEnv("WINEPREFIX", Native("prefix"));
     SetEnv("WINEDEBUG", "-all");
     // No Mono or Gecko to offer, and no desktop entries written for what the tests install.
@@ -67,7 +70,7 @@ bool WineTest::BuildWindowsProgram(const std::string& source, const std::string&
 }
 
 bool WineTest::BuildInstaller(const std::string& script, const std::vector<std::string>& defines) {
-    std::vector<std::string> command = {"env", "LC_ALL=C.UTF-8", "makensis", "-V2"};
+    std::vector<std::string> command = {"makensis", "-V2"};
     command.insert(command.end(), defines.begin(), defines.end());
     command.push_back(script);
     return RunProgram(command);

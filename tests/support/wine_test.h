@@ -18,7 +18,8 @@ class WineTest : public TempTreeTest {
     static XSession& Session();
 
     // Skips the test when Wine, NSIS or mingw-w64 is missing; points WINEPREFIX at
-    // "prefix" in the tree (HOME is the tree's, which Wine writes into as it makes a prefix).
+    // "prefix" in the tree (HOME is the tree's, which Wine writes into as it makes a prefix),
+    // in a UTF-8 locale.
     void SetUp() override;
     // Ends this prefix's wineserver (it flushes the registry files first).
     void TearDown() override;
@@ -32,8 +33,8 @@ class WineTest : public TempTreeTest {
     // compiler flags ("-mwindows" for a program without a console).
     bool BuildWindowsProgram(const std::string& source, const std::string& exe,
                              const std::vector<std::string>& flags = {});
-    // Runs makensis on a script, with "-DNAME=value" defines, in a UTF-8 locale (makensis
-    // takes non-ASCII file names by it, and crashes on them in the C locale).
+    // Runs makensis on a script, with "-DNAME=value" defines (in the UTF-8 locale that SetUp
+    // chose: makensis crashes on non-ASCII file names in the C locale).
     bool BuildInstaller(const std::string& script, const std::vector<std::string>& defines = {});
 
     // A path inside the prefix's drive C:, relative to the tree ("prefix/drive_c/...").
