@@ -175,4 +175,27 @@ TEST_F(WindowsSetupTest, AnUpdateWaitsForTheRunningMenuThenInstallsAndStartsIt) 
     EXPECT_TRUE(Exists(installed_ + "/Languages/English.lng"));
 }
 
+TEST_F(WindowsSetupTest, ASilentSetupGivesUpOnAMenuThatDoesNotEndAndInstallsNothing) {
+    WriteFile(DriveC("menu-standin.hold"), "");
+    pid_t menu = SpawnProgram({"wine", Native("standin/VelorinMenu.exe")});
+    ASSERT_GT(menu, 0);
+    ASSERT_TRUE(Eventually([&] { return !Starts().empty(); }, 30000));
+    const std::string running = Starts();
+
+    // A minute of waiting, then it ends with an error instead of replacing a running menu.
+    pid_t setup = SpawnProgram({"wine", Native(setupName_), "/S"});
+    ASSERT_GT(setup, 0);
+    int status = -1;
+    const bool ended =
+        Eventually([&] { return waitpid(setup, &status, WNOHANG) == setup; }, 120000);
+    fs::remove(Native(DriveC("menu-standin.hold")));
+    waitpid(menu, nullptr, 0);
+    ASSERT_TRUE(ended) << "the setup waits for ever";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    ASSERT_TRUE(WaitForWine());
+    EXPECT_FALSE(fs::exists(Native(installed_)));
+    EXPECT_FALSE(UserKeyExists(kUninstallKey));
+    EXPECT_EQ(Starts(), running);
+}
+
 }  // namespace
