@@ -23,6 +23,14 @@ ManifestDPIAware true
 !define VM_AUTORUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 ; The menu holds this mutex while it runs; nothing of it may be replaced before it is gone.
 !define VM_MUTEX "Local\VelorinMenu"
+; How long a setup waits for it, in tenths of a second: with its window before it asks the
+; user, silent before it gives up (makensis -D may set them).
+!ifndef VM_WAIT_SHOWN
+  !define VM_WAIT_SHOWN 100
+!endif
+!ifndef VM_WAIT_SILENT
+  !define VM_WAIT_SILENT 600
+!endif
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -57,8 +65,9 @@ InstallDirRegKey HKCU "${VM_UNINSTALL_KEY}" "InstallLocation"
 
 !include /CHARSET=UTF8 "${__FILEDIR__}/setup_texts.nsh"
 
-; Waits until no menu runs. A menu that the update started the setup from quits at once; one
-; still there after the wait is named to the user, who may retry; a silent setup gives up.
+; Waits until no menu runs, looking every 100 ms. A menu that the update started the setup
+; from quits at once; one still there after the wait is named to the user, who may retry; a
+; silent setup gives up with status 2.
 !macro VM_WAIT_FOR_MENU un
 Function ${un}WaitForMenu
   StrCpy $R0 0
@@ -73,10 +82,9 @@ Function ${un}WaitForMenu
       DetailPrint "$(VmWaiting)"
     ${EndIf}
     IntOp $R0 $R0 + 1
-    ; 10 s with a window, 60 s silent, polled every 100 ms.
-    StrCpy $R1 100
+    StrCpy $R1 ${VM_WAIT_SHOWN}
     IfSilent 0 +2
-      StrCpy $R1 600
+      StrCpy $R1 ${VM_WAIT_SILENT}
     ${If} $R0 >= $R1
       MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(VmMenuRunning)" /SD IDCANCEL IDRETRY +3
         SetErrorLevel 2

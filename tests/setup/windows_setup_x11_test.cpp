@@ -49,16 +49,22 @@ class WindowsSetupTest : public WineTest {
                                         "standin/VelorinMenu.exe", {"-mwindows"}));
         // The name the update list gives this version's setup.
         setupName_ = SetupNameFor(WindowsProductNumber, FormatVersion(ProgramVersion));
-        ASSERT_TRUE(BuildInstaller(
-            VM_SOURCE_DIR "/packaging/windows/VelorinMenu.nsi",
-            {"-DVM_BUILD=" VM_SETUP_BUILD, "-DVM_EXE=" + Native("standin/VelorinMenu.exe"),
-             "-DVM_OUTFILE=" + Native(setupName_)}));
+        ASSERT_TRUE(BuildSetup(setupName_));
         user_ = UserFolder();
         ASSERT_FALSE(user_.empty());
         // The user's folder as Windows programs name it.
         userWindows_ = "C:\\users\\" + fs::path(user_).filename().string();
         installed_ = user_ + "/AppData/Local/Programs/VelorinMenu";
         installedExe_ = userWindows_ + "\\" + kInstallFolder + "\\VelorinMenu.exe";
+    }
+
+    // The project's setup around the stand-in, with further "-DNAME=value" defines.
+    bool BuildSetup(const std::string& name, const std::vector<std::string>& defines = {}) {
+        std::vector<std::string> all = {"-DVM_BUILD=" VM_SETUP_BUILD,
+                                        "-DVM_EXE=" + Native("standin/VelorinMenu.exe"),
+                                        "-DVM_OUTFILE=" + Native(name)};
+        all.insert(all.end(), defines.begin(), defines.end());
+        return BuildInstaller(VM_SOURCE_DIR "/packaging/windows/VelorinMenu.nsi", all);
     }
 
     // A text value of the prefix's HKCU as it is saved; nothing when it is not there.
@@ -182,12 +188,13 @@ TEST_F(WindowsSetupTest, ASilentSetupGivesUpOnAMenuThatDoesNotEndAndInstallsNoth
     ASSERT_TRUE(Eventually([&] { return !Starts().empty(); }, 30000));
     const std::string running = Starts();
 
-    // A minute of waiting, then it ends with an error instead of replacing a running menu.
-    pid_t setup = SpawnProgram({"wine", Native(setupName_), "/S"});
+    // Its wait (a minute as shipped, ten seconds here), then it ends with an error instead of
+    // replacing a running menu.
+    ASSERT_TRUE(BuildSetup("quick-setup.exe", {"-DVM_WAIT_SILENT=100"}));
+    pid_t setup = SpawnProgram({"wine", Native("quick-setup.exe"), "/S"});
     ASSERT_GT(setup, 0);
     int status = -1;
-    const bool ended =
-        Eventually([&] { return waitpid(setup, &status, WNOHANG) == setup; }, 120000);
+    const bool ended = Eventually([&] { return waitpid(setup, &status, WNOHANG) == setup; }, 60000);
     fs::remove(Native(DriveC("menu-standin.hold")));
     waitpid(menu, nullptr, 0);
     ASSERT_TRUE(ended) << "the setup waits for ever";
