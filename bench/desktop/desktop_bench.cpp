@@ -35,21 +35,19 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "bench/process_status.h"
 #include "tests/internet/maker_server.h"
 #include "tests/startup/startup_support.h"
 #include "tests/support/pulse_session.h"
 #include "tests/support/x_session.h"
 
 // Xlib last: its macros clash with other headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
+#include "bench/x_map_watch.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kEmblemWidth = 68, kEmblemHeight = 75;
 
 // Set by Ctrl-C or a termination request: the benchmark stops early and still ends the X
 // server, the sound server, the maker's server and every program it started.
@@ -122,141 +120,6 @@ class Account {
     std::vector<std::pair<std::string, std::string>> env_;
 };
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int IgnoreXErrors(Display*, XErrorEvent*) {
-    return 0;  // a window destroyed between its event and our question about it
-}
-
-// Watches the root window for new top-level windows and reports when one of the given
-// process's becomes viewable with an outline that fits the emblem: the moment the map event
-// that completed it was read. (The program's window is larger than the emblem and cut to its
-// outline, a little smaller than 68 by 75; the reference's is not cut.)
-class MapWatch {
-  public:
-    MapWatch() {
-        dpy_ = XOpenDisplay(nullptr);
-        if (dpy_ != nullptr) {
-            XSetErrorHandler(IgnoreXErrors);
-            pidAtom_ = XInternAtom(dpy_, "_NET_WM_PID", False);
-            XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
-            XSync(dpy_, False);
-        }
-    }
-    ~MapWatch() {
-        if (dpy_ != nullptr) {
-            XCloseDisplay(dpy_);
-        }
-    }
-    bool Ready() const { return dpy_ != nullptr; }
-
-    // Forgets every window seen so far.
-    void Reset() {
-        XSync(dpy_, False);
-        while (XPending(dpy_) > 0) {
-            XEvent e;
-            XNextEvent(dpy_, &e);
-        }
-        created_.clear();
-    }
-
-    // anySize: any window of the process will do (a reference that is no emblem).
-    std::optional<Clock::time_point> WaitViewable(pid_t pid, int ms, bool anySize = false) {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!interrupted && Clock::now() < end) {
-            if (XPending(dpy_) == 0) {
-                pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
-                poll(&fd, 1, 50);
-                continue;
-            }
-            XEvent e;
-            XNextEvent(dpy_, &e);
-            const Clock::time_point seen = Clock::now();
-            if (e.type == CreateNotify) {
-                // Its own map event, wherever the window manager puts it.
-                created_.push_back(e.xcreatewindow.window);
-                XSelectInput(dpy_, e.xcreatewindow.window, StructureNotifyMask);
-            } else if (e.type == MapNotify && Shown(pid, anySize)) {
-                return seen;
-            }
-        }
-        return std::nullopt;
-    }
-
-  private:
-    bool Shown(pid_t pid, bool anySize) {
-        for (Window w : created_) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(dpy_, w, &a) == 0 || a.map_state != IsViewable ||
-                !Within(PidOf(w), pid)) {
-                continue;
-            }
-            if (anySize) {
-                return true;
-            }
-            Bool shaped = False, clipShaped = False;
-            int x, y, cx, cy;
-            unsigned int cw, ch, width = 0, height = 0;
-            if (XShapeQueryExtents(dpy_, w, &shaped, &x, &y, &width, &height, &clipShaped, &cx, &cy,
-                                   &cw, &ch) == 0 ||
-                !shaped) {
-                x = y = 0;
-                width = static_cast<unsigned int>(a.width);
-                height = static_cast<unsigned int>(a.height);
-            }
-            if (x + static_cast<int>(width) <= kEmblemWidth &&
-                y + static_cast<int>(height) <= kEmblemHeight) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The process or one it started (a tracer's child).
-    static bool Within(long process, pid_t ancestor) {
-        for (int depth = 0; process > 1 && depth < 4; ++depth) {
-            if (process == ancestor) {
-                return true;
-            }
-            const std::string stat = ReadAll("/proc/" + std::to_string(process) + "/stat");
-            const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos) {
-                return false;
-            }
-            std::istringstream fields(stat.substr(close + 2));
-            std::string state;
-            fields >> state >> process;
-        }
-        return false;
-    }
-
-    long PidOf(Window w) {
-        Atom type;
-        int format;
-        unsigned long count = 0, after;
-        unsigned char* data = nullptr;
-        long pid = -1;
-        if (XGetWindowProperty(dpy_, w, pidAtom_, 0, 1, False, AnyPropertyType, &type, &format,
-                               &count, &after, &data) == Success &&
-            data != nullptr) {
-            if (format == 32 && count == 1) {
-                pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-            }
-            XFree(data);
-        }
-        return pid;
-    }
-
-    Display* dpy_ = nullptr;
-    Atom pidAtom_ = 0;
-    std::vector<Window> created_;
-};
-
 // Counters of a process summed over its threads: CPU time in nanoseconds (the scheduler's
 // own account, exact), CPU time from utime and stime (in clock ticks), context switches.
 struct Usage {
@@ -265,26 +128,21 @@ struct Usage {
     double switches = 0;
 };
 
-double StatusField(const std::string& status, const std::string& name) {
-    const std::size_t at = status.find(name + ":");
-    return at == std::string::npos ? 0 : std::atof(status.c_str() + at + name.size() + 1);
-}
-
 Usage UsageOf(pid_t pid) {
     Usage u;
     const fs::path proc = "/proc/" + std::to_string(pid);
     std::error_code error;
     for (const auto& task : fs::directory_iterator(proc / "task", error)) {
-        std::istringstream schedstat(ReadAll(task.path() / "schedstat"));
+        std::istringstream schedstat(ReadWholeFile(task.path() / "schedstat"));
         double runNs = 0;
         schedstat >> runNs;
         u.cpuNs += runNs;
-        const std::string status = ReadAll(task.path() / "status");
+        const std::string status = ReadWholeFile(task.path() / "status");
         u.switches += StatusField(status, "voluntary_ctxt_switches") +
                       StatusField(status, "nonvoluntary_ctxt_switches");
     }
     // utime and stime are fields 14 and 15, after the command name in parentheses.
-    const std::string stat = ReadAll(proc / "stat");
+    const std::string stat = ReadWholeFile(proc / "stat");
     std::istringstream rest(stat.substr(stat.rfind(')') + 2));
     std::string field;
     double utime = 0, stime = 0;
@@ -297,18 +155,6 @@ Usage UsageOf(pid_t pid) {
     }
     u.tickSeconds = (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     return u;
-}
-
-// The resident size now and at its peak, and the anonymous (the process's own, not file-backed)
-// part of the resident size now, in KiB.
-double ResidentKiB(pid_t pid) {
-    return StatusField(ReadAll("/proc/" + std::to_string(pid) + "/status"), "VmRSS");
-}
-double PeakResidentKiB(pid_t pid) {
-    return StatusField(ReadAll("/proc/" + std::to_string(pid) + "/status"), "VmHWM");
-}
-double AnonymousResidentKiB(pid_t pid) {
-    return StatusField(ReadAll("/proc/" + std::to_string(pid) + "/status"), "RssAnon");
 }
 
 struct Contender {
@@ -499,10 +345,11 @@ int main(int argc, char** argv) {
             const fs::path bundle = fs::path(base) / "ca-bundle.pem";
             {
                 std::ofstream out(bundle);
-                out << ReadAll("/etc/ssl/certs/ca-certificates.crt") << ReadAll(server.CaFile());
+                out << ReadWholeFile("/etc/ssl/certs/ca-certificates.crt")
+                    << ReadWholeFile(server.CaFile());
             }
             setenv("SSL_CERT_FILE", bundle.c_str(), 1);
-            MapWatch watch;
+            MapWatch watch(interrupted);
             const Env env{base, &server, &watch};
             const char* chosen = std::getenv("VM_BENCH_PROGRAM");
             const std::string binary = chosen != nullptr ? chosen : VM_MENU_BINARY;

@@ -1,0 +1,82 @@
+#include "platform/win32/form/list_box.h"
+
+#include "lang/list_order.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform::win32 {
+
+WinListBox::WinListBox(FormContext& context, HWND parent) : ControlOn(context, PixelScale()) {
+    CreateStandard(L"LISTBOX", WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                   parent);
+    // The desktop's font, sized in the design's pixels like the captions.
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+}
+
+void WinListBox::Clear() {
+    items_.clear();
+    current_ = -1;
+    SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+}
+
+void WinListBox::Add(const std::string& text) {
+    std::size_t at = items_.size();
+    if (sorted_) {
+        // After every entry that does not sort after it, so equal entries keep their order.
+        std::size_t low = 0, high = items_.size();
+        while (low < high) {
+            const std::size_t mid = (low + high) / 2;
+            if (CompareListTexts(items_[mid], text) <= 0) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        at = low;
+    }
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), text);
+    const std::wstring wide = Widen(text);
+    SendMessageW(hwnd_, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(wide.c_str()));
+    // The selected entry moves down with an entry put above it.
+    current_ = SelectedIndex();
+}
+
+std::string WinListBox::Item(int index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)] : std::string();
+}
+
+int WinListBox::SelectedIndex() const {
+    const LRESULT index = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? -1 : static_cast<int>(index);
+}
+
+void WinListBox::Select(int index) {
+    // Choosing an entry from the program is a Click as choosing it with the mouse is.
+    SendMessageW(hwnd_, LB_SETCURSEL, index >= 0 && index < Count() ? index : -1, 0);
+    SelectionMoved();
+}
+
+HBRUSH WinListBox::Colours(HDC dc) {
+    SetTextColor(dc, fore_);
+    SetBkColor(dc, back_);
+    return BackBrush();
+}
+
+void WinListBox::Notify(int code) {
+    if (code == LBN_SELCHANGE) {
+        SelectionMoved();
+    }
+}
+
+void WinListBox::SelectionMoved() {
+    const int index = SelectedIndex();
+    if (index == current_) {
+        return;
+    }
+    current_ = index;
+    if (index >= 0 && click_) {
+        ClickHandler handler = click_;
+        handler();
+    }
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,40 @@
+// The list box on Win32: a standard LISTBOX filled in the program's own order (never
+// LBS_SORT, whose order follows the user's locale).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/win32/form/control.h"
+
+namespace platform::win32 {
+
+class WinListBox final : public ControlOn<ListBox> {
+  public:
+    WinListBox(FormContext& context, HWND parent);
+
+    void Clear() override;
+    void Add(const std::string& text) override;
+    int Count() const override { return static_cast<int>(items_.size()); }
+    std::string Item(int index) const override;
+    int SelectedIndex() const override;
+    void Select(int index) override;
+    void SetSorted(bool sorted) override { sorted_ = sorted; }
+    void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+
+    HBRUSH Colours(HDC dc) override;
+    void Notify(int code) override;
+
+  protected:
+    bool HandleOwn(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
+
+  private:
+    // Raises Click when the selection moved to an entry.
+    void SelectionMoved();
+
+    std::vector<std::string> items_;  // the entries as shown, for the order and Item()
+    int current_ = -1;                // the selected entry Click was last raised for
+    bool sorted_ = false;
+    ClickHandler click_;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,324 @@
+#include "platform/win32/form/picture_box.h"
+
+#include <algorithm>
+
+#include "platform/win32/wide_text.h"
+
+namespace platform::win32 {
+namespace {
+
+// Draws with the font selected, restoring the DC's own afterwards.
+class SelectedFont {
+  public:
+    SelectedFont(HDC dc, HFONT font) : dc_(dc), previous_(SelectObject(dc, font)) {}
+    ~SelectedFont() { SelectObject(dc_, previous_); }
+    SelectedFont(const SelectedFont&) = delete;
+    SelectedFont& operator=(const SelectedFont&) = delete;
+
+  private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+Size TextSize(HDC dc, const std::wstring& text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return {static_cast<int>(extent.cx), static_cast<int>(metrics.tmHeight)};
+}
+
+void TextAt(HDC dc, int x, int y, const std::wstring& text, Colour colour) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+WinPictureBox::WinPictureBox(FormContext& context, HWND parent) : ControlOn(context, 1) {
+    CreateOwn(parent);
+}
+
+void WinPictureBox::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    if (autoSize_ && !surface_.Empty()) {
+        SetBounds(left_, top_, surface_.Width(), surface_.Height());
+    } else if (autoSize_ && !pictureName_.empty()) {
+        SetBounds(left_, top_, pictureSize_.width, pictureSize_.height);
+    }
+}
+
+bool WinPictureBox::LoadPicture(const std::string& name) {
+    // A hidden holder of a picture (the skins, the face strips) decodes it only when it is
+    // first used: of the five skins, start-up needs one.
+    if (!IsWindowVisible(hwnd_)) {
+        const std::optional<Size> size = ProgramPictureSize(name);
+        if (!size) {
+            return false;
+        }
+        NamePicture(name, *size);
+        return true;
+    }
+    DibSurface picture = ProgramPicture(name);
+    if (picture.Empty()) {
+        return false;
+    }
+    TakePicture(std::move(picture));
+    return true;
+}
+
+void WinPictureBox::SetPictureFrom(const PictureBox& source) {
+    const auto& holder = static_cast<const WinPictureBox&>(source);
+    // A hidden taker (the closed window's panel) of a picture not decoded yet decodes it when
+    // it is first shown or drawn on, like a holder.
+    if (!IsWindowVisible(hwnd_) && holder.surface_.Empty() && !holder.pictureName_.empty()) {
+        NamePicture(holder.pictureName_, holder.pictureSize_);
+        return;
+    }
+    TakePicture(holder.Surface().Copy());
+    // The taker has its own copy while it shows it; the holder decodes it again when asked.
+    holder.ForgetDecodedPicture();
+}
+
+void WinPictureBox::ClearPicture() {
+    pictureName_.clear();
+    caption_.reset();
+    surface_ = DibSurface(width_, height_, back_);
+    Changed();
+}
+
+void WinPictureBox::MakeDrawingThePicture() {
+    // The surface is the picture already; only a control without any drawing gets one.
+    EnsureSurface();
+}
+
+void WinPictureBox::CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width,
+                              int height, int x, int y) {
+    // The source may be this box, whose surface EnsureSurface may replace.
+    EnsureSurface();
+    const DibSurface& from = static_cast<const WinPictureBox&>(source).Surface();
+    if (from.Empty() || surface_.Empty()) {
+        return;
+    }
+    BitBlt(surface_.Dc(), x, y, width, height, from.Dc(), sourceX, sourceY, SRCCOPY);
+    Changed();
+}
+
+std::vector<std::uint32_t> WinPictureBox::ReadPixels() const {
+    const int w = width_, h = height_;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0);
+    const DibSurface& surface = Surface();
+    if (surface.Empty()) {
+        return pixels;
+    }
+    const std::uint32_t* bits = surface.Bits();
+    const int cw = std::min(w, surface.Width()), ch = std::min(h, surface.Height());
+    for (int y = 0; y < ch; ++y) {
+        const std::uint32_t* row = bits + static_cast<std::size_t>(y) * surface.Width();
+        for (int x = 0; x < cw; ++x) {
+            pixels[static_cast<std::size_t>(y) * w + x] = row[x] & 0x00FFFFFFu;
+        }
+    }
+    return pixels;
+}
+
+Size WinPictureBox::MeasureText(const std::string& text) const {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) {
+        return {};
+    }
+    Size size;
+    {
+        const SelectedFont font(dc, const_cast<WinPictureBox*>(this)->Font());
+        size = TextSize(dc, Widen(text));
+    }
+    DeleteDC(dc);
+    return size;
+}
+
+void WinPictureBox::DrawText(int x, int y, const std::string& text) {
+    EnsureSurface();
+    if (surface_.Empty()) {
+        return;
+    }
+    const SelectedFont font(surface_.Dc(), Font());
+    TextAt(surface_.Dc(), x, y, Widen(text), fore_);
+    Changed();
+}
+
+void WinPictureBox::PrintCentred(const std::string& text) {
+    ClearPicture();
+    caption_ = Widen(text);
+    Changed();
+}
+
+void WinPictureBox::FillCircle(int centreX, int centreY, int radius) {
+    EnsureSurface();
+    if (surface_.Empty()) {
+        return;
+    }
+    HDC dc = surface_.Dc();
+    HPEN pen = CreatePen(PS_SOLID, 1, fore_);
+    HBRUSH brush = CreateSolidBrush(fill_);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    // The outline's right and bottom pixels are inside the circle too.
+    Ellipse(dc, centreX - radius, centreY - radius, centreX + radius + 1, centreY + radius + 1);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    Changed();
+}
+
+const DibSurface& WinPictureBox::Surface() const {
+    if (surface_.Empty() && !pictureName_.empty()) {
+        surface_ = ProgramPicture(pictureName_);
+    }
+    if (caption_ && !surface_.Empty()) {
+        const std::wstring text = *caption_;
+        HDC dc = surface_.Dc();
+        const SelectedFont font(dc, const_cast<WinPictureBox*>(this)->Font());
+        const Size size = TextSize(dc, text);
+        TextAt(dc, (width_ - size.width) / 2, (height_ - size.height) / 2, text, fore_);
+    }
+    caption_.reset();
+    return surface_;
+}
+
+void WinPictureBox::ForgetDecodedPicture() const {
+    if (!pictureName_.empty()) {
+        surface_ = DibSurface();
+    }
+}
+
+void WinPictureBox::NamePicture(const std::string& name, Size size) {
+    caption_.reset();
+    surface_ = DibSurface();
+    pictureName_ = name;
+    pictureSize_ = size;
+    if (autoSize_) {
+        SetBounds(left_, top_, size.width, size.height);
+    }
+    Changed();
+}
+
+void WinPictureBox::TakePicture(DibSurface picture) {
+    pictureName_.clear();
+    caption_.reset();
+    // No picture to take: keep the size, show the back colour.
+    surface_ = std::move(picture);
+    if (autoSize_ && !surface_.Empty()) {
+        SetBounds(left_, top_, surface_.Width(), surface_.Height());
+    }
+    Changed();
+}
+
+void WinPictureBox::EnsureSurface() {
+    Surface();
+    // Whatever is drawn now is no longer the loaded picture alone.
+    pictureName_.clear();
+    if (surface_.Width() == width_ && surface_.Height() == height_) {
+        return;
+    }
+    DibSurface grown(width_, height_, back_);
+    if (!surface_.Empty() && !grown.Empty()) {
+        BitBlt(grown.Dc(), 0, 0, surface_.Width(), surface_.Height(), surface_.Dc(), 0, 0, SRCCOPY);
+    }
+    surface_ = std::move(grown);
+}
+
+void WinPictureBox::Paint() {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd_, &paint);
+    const DibSurface& surface = Surface();
+    if (!surface.Empty()) {
+        const int scale = PixelScale();
+        const int w = surface.Width() * scale, h = surface.Height() * scale;
+        if (scale == 1) {
+            BitBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, SRCCOPY);
+        } else {
+            // Every pixel a square of whole pixels, never blended.
+            SetStretchBltMode(dc, COLORONCOLOR);
+            StretchBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, surface.Width(), surface.Height(),
+                       SRCCOPY);
+        }
+        ExcludeClipRect(dc, 0, 0, w, h);
+    }
+    FillBack(dc);
+    EndPaint(hwnd_, &paint);
+}
+
+bool WinPictureBox::HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    result = 0;
+    switch (message) {
+        case WM_ERASEBKGND:
+            result = 1;  // the paint covers every pixel
+            return true;
+        case WM_PAINT:
+            Paint();
+            return true;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
+            const int button = message == WM_LBUTTONDOWN   ? LeftButton
+                               : message == WM_RBUTTONDOWN ? RightButton
+                                                           : MiddleButton;
+            if (button == LeftButton) {
+                leftPressed_ = true;
+            }
+            // The control keeps the pointer until the buttons are released, and takes the
+            // focus on a click.
+            SetCapture(hwnd_);
+            context_.focus = hwnd_;
+            ::SetFocus(hwnd_);
+            if (mouseDown_) {
+                const Point p = DesignPoint(lParam);
+                MouseHandler handler = mouseDown_;
+                handler(button, ShiftState(wParam), p.x, p.y);
+            }
+            return true;
+        }
+        // The second press of a double-click is a double-click, not another MouseDown, and its
+        // release is no Click: no handler of the program takes a double-click.
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+            leftPressed_ = false;
+            return true;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP: {
+            if (ButtonState(wParam) == 0 && GetCapture() == hwnd_) {
+                ReleaseCapture();
+            }
+            if (message == WM_LBUTTONUP && leftPressed_) {
+                leftPressed_ = false;
+                const Point p = DesignPoint(lParam);
+                if (click_ && p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_) {
+                    ClickHandler handler = click_;
+                    handler();
+                }
+            }
+            return true;
+        }
+        case WM_MOUSEMOVE:
+            if (mouseMove_) {
+                const Point p = DesignPoint(lParam);
+                MouseHandler handler = mouseMove_;
+                handler(ButtonState(wParam), ShiftState(wParam), p.x, p.y);
+            }
+            return true;
+        case WM_SHOWWINDOW:
+            if (wParam == FALSE) {
+                leftPressed_ = false;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace platform::win32

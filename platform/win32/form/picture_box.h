@@ -1,0 +1,68 @@
+// The picture box on Win32: a child window showing a 32-bit DIB section of the design's size,
+// stretched by the window's whole scale.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/form/control.h"
+#include "platform/win32/form/dib_surface.h"
+
+// <windows.h> renames DrawText; here it is the picture box's own.
+#undef DrawText
+
+namespace platform::win32 {
+
+class WinPictureBox final : public ControlOn<PictureBox> {
+  public:
+    WinPictureBox(FormContext& context, HWND parent);
+
+    void SetAutoSize(bool autoSize) override;
+    bool LoadPicture(const std::string& name) override;
+    void SetPictureFrom(const PictureBox& source) override;
+    void ClearPicture() override;
+    void MakeDrawingThePicture() override;
+
+    void CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width, int height, int x,
+                   int y) override;
+    std::vector<std::uint32_t> ReadPixels() const override;
+
+    Size MeasureText(const std::string& text) const override;
+    void DrawText(int x, int y, const std::string& text) override;
+    void PrintCentred(const std::string& text) override;
+    void SetFillColour(Colour colour) override { fill_ = colour; }
+    void FillCircle(int centreX, int centreY, int radius) override;
+
+    void OnMouseDown(MouseHandler handler) override { mouseDown_ = std::move(handler); }
+    void OnMouseMove(MouseHandler handler) override { mouseMove_ = std::move(handler); }
+    void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+
+  protected:
+    bool HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+  private:
+    // The surface, the picture decoded or the centred caption printed on it first when that
+    // still waits.
+    const DibSurface& Surface() const;
+    // Only a picture that can be decoded again, nothing drawn since, may be let go.
+    void ForgetDecodedPicture() const;
+    // The picture to decode when the surface is first needed.
+    void NamePicture(const std::string& name, Size size);
+    void TakePicture(DibSurface picture);
+    // Drawing needs a surface the size of the control; what was drawn before stays.
+    void EnsureSurface();
+    void Paint();
+    void Changed() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+    mutable DibSurface surface_;
+    std::string pictureName_;  // the loaded picture while the surface holds it unchanged
+    Size pictureSize_;
+    mutable std::optional<std::wstring> caption_;  // printed centred when first needed
+    bool autoSize_ = false;
+    bool leftPressed_ = false;
+    Colour fill_ = Rgb(0, 0, 0);
+    MouseHandler mouseDown_, mouseMove_;
+    ClickHandler click_;
+};
+
+}  // namespace platform::win32
