@@ -6,17 +6,70 @@
 # started through platform::process); platform (the Linux backend's own tests, including the
 # pure hive parser still in platform/linux); and everything on Qt, X11 or PulseAudio.
 function(vm_add_windows_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   # Listed when ctest runs, under the wineserver the run keeps, not at build time.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 vm_add_windows_test(misc_tests ${CMAKE_CURRENT_SOURCE_DIR}/misc/text_utils_test.cpp
                     ${CMAKE_CURRENT_SOURCE_DIR}/misc/numbers_test.cpp LIBS vm_misc)
 vm_add_windows_test(lang_tests ${CMAKE_CURRENT_SOURCE_DIR}/lang/list_order_test.cpp LIBS vm_lang)
+
+# The Win32 backend's registry, shell, sound and Internet calls: the prefix's real registry,
+# real programs started, a real sound server and the maker's server on loopback.
+set(vm_win32_tests ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+vm_add_windows_test(win32_registry_tests ${vm_win32_tests}/registry_test.cpp
+                    ${vm_win32_tests}/native_registry.cpp LIBS vm_platform)
+# Writes down the arguments it was started with, for the start tests.
+add_executable(win32_marker_program ${vm_win32_tests}/marker_program.cpp)
+target_link_libraries(win32_marker_program PRIVATE vm_platform)
+target_link_options(win32_marker_program PRIVATE -municode)
+vm_add_windows_test(win32_shell_tests ${vm_win32_tests}/shell_test.cpp
+                    ${vm_win32_tests}/own_folder.cpp ${vm_win32_tests}/native_registry.cpp
+                    LIBS vm_platform)
+add_dependencies(win32_shell_tests win32_marker_program)
+
+# The services met from outside Wine (tests/win32/outside_services.sh), started once for every
+# test that needs them; the trusted maker's server's authority in the prefix's Root store for as
+# long as they run.
+find_program(VM_HOST_PYTHON3 python3 REQUIRED)
+set(vm_outside ${CMAKE_BINARY_DIR}/outside-services)
+add_test(NAME win32_outside_services_start
+         COMMAND bash ${vm_win32_tests}/outside_services.sh start ${vm_outside} ${VM_HOST_PYTHON3}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/internet/maker_server.py)
+add_test(NAME win32_outside_services_stop
+         COMMAND bash ${vm_win32_tests}/outside_services.sh stop ${vm_outside})
+set_tests_properties(win32_outside_services_start PROPERTIES FIXTURES_SETUP win32_outside)
+set_tests_properties(win32_outside_services_stop PROPERTIES FIXTURES_CLEANUP win32_outside)
+
+add_executable(add_root_cert ${CMAKE_CURRENT_SOURCE_DIR}/support/add_root_cert.cpp)
+target_link_libraries(add_root_cert PRIVATE crypt32)
+target_link_options(add_root_cert PRIVATE -municode)
+# Run through Wine, which sees the host's root as drive Z:.
+add_test(NAME win32_trust_test_ca COMMAND add_root_cert add Z:${vm_outside}/trusted/ca.pem)
+add_test(NAME win32_distrust_test_ca COMMAND add_root_cert remove Z:${vm_outside}/trusted/ca.pem)
+set_tests_properties(win32_trust_test_ca PROPERTIES FIXTURES_SETUP win32_trusted_ca
+                     FIXTURES_REQUIRED win32_outside)
+set_tests_properties(win32_distrust_test_ca PROPERTIES FIXTURES_CLEANUP win32_trusted_ca
+                     FIXTURES_REQUIRED win32_outside)
+
+# Wine's sound driver reads PULSE_SERVER when the program starts.
+vm_add_windows_test(win32_sound_tests ${vm_win32_tests}/sound_test.cpp
+                    ${vm_win32_tests}/own_folder.cpp LIBS vm_platform
+                    PROPERTIES FIXTURES_REQUIRED win32_outside
+                    ENVIRONMENT PULSE_SERVER=unix:${vm_outside}/pulse/pulse/native)
+vm_add_windows_test(win32_internet_tests ${vm_win32_tests}/internet_test.cpp
+                    ${vm_win32_tests}/own_folder.cpp LIBS vm_platform
+                    PROPERTIES FIXTURES_REQUIRED win32_trusted_ca)
+target_compile_definitions(win32_internet_tests PRIVATE VM_OUTSIDE_SERVICES="Z:${vm_outside}")
+# CreateNewFile asks the Win32 folders whether the folder may take a file: tested once the
+# backend has them.
+if(EXISTS ${CMAKE_SOURCE_DIR}/platform/win32/folders.cpp)
+  vm_add_windows_test(win32_new_file_tests ${vm_win32_tests}/new_file_test.cpp
+                      ${vm_win32_tests}/own_folder.cpp LIBS vm_platform)
 
 # Window tests: each run of the program gets a private Xvfb display and Wine prefix of its own
 # (tests/support/wine_on_xvfb.sh), one at a time.
