@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing VelorinMenu needs;
 # `install-deps.sh run` leaves out what only the tests use and that running the menu does not
-# (Wine and the Windows tools, about 1 GB). Skips apt-get when everything is there already, so
-# a second run is quick and offline.
+# (Wine and the Windows tools, about 1 GB); `install-deps.sh windows` installs only what
+# building the Windows setup needs (scripts/build-windows.sh). Skips apt-get when everything is
+# there already, so a second run is quick and offline.
 set -euo pipefail
+
+windows=(
+  # The cross build: mingw-w64, and Wine, which the toolchain names as its emulator (64-bit
+  # only: wine32:i386 breaks wine on machines that run no 32-bit code); NSIS for the setup.
+  cmake ninja-build wine wine64 nsis g++-mingw-w64-x86-64-posix
+)
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -19,12 +26,12 @@ packages=(
   nginx
   appstream dpkg-dev file
 )
-if [ "${1:-}" != run ]; then
-  packages+=(
-    # The end-to-end Wine test: 64-bit Wine only (wine32:i386 breaks wine on machines that run
-    # no 32-bit code), NSIS for a real installer, mingw-w64 for a stand-in Windows program.
-    wine wine64 nsis g++-mingw-w64-x86-64-posix
-  )
+if [ "${1:-}" = windows ]; then
+  packages=("${windows[@]}")
+elif [ "${1:-}" != run ]; then
+  # The Wine tests: a real NSIS installer and setup, stand-in Windows programs, and the
+  # Windows build's own tests.
+  packages+=("${windows[@]}")
 fi
 
 missing=()

@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/shell_detail.h"
 #include "tests/support/menu_on_x.h"
-#include "tests/support/temp_tree.h"
+#include "tests/support/wine_test.h"
 #include "tests/support/x_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-XSession session;
 
 // A program button's number and the top-left corner of its 32 by 32 face on the open panel.
 struct ProgramButton {
@@ -48,34 +45,20 @@ std::vector<unsigned long> Face(const QImage& strip, int number) {
     return face;
 }
 
-class WineX11Test : public TempTreeTest {
+class WineX11Test : public WineTest {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(session.Start()) << "Xvfb and openbox are needed"; }
-    static void TearDownTestSuite() { session.Stop(); }
     void SetUp() override {
-        TempTreeTest::SetUp();
-        for (const char* tool : {"wine", "wineserver", "makensis", kMingw}) {
-            if (platform::linux_detail::ResolveProgram(tool).empty()) {
-                GTEST_SKIP() << tool
-                             << " is missing: Wine, NSIS and mingw-w64 come from "
-                                "scripts/install-deps.sh";
-            }
+        WineTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
         SuppressDbusLeakReports();
         setenv("PULSE_SERVER", ("unix:" + Native("no-pulse")).c_str(), 1);
-        // Wine writes into HOME while it makes a prefix: the tree's HOME takes that.
-        SetEnv("WINEPREFIX", Native("prefix"));
-        SetEnv("WINEDEBUG", "-all");
-        usesWine_ = true;
     }
     void TearDown() override {
         menu_.Stop();
         unsetenv("PULSE_SERVER");
-        if (usesWine_) {
-            // This test's own prefix only (WINEPREFIX names it): its server flushes and ends.
-            RunProgram({"wineserver", "-k"});
-        }
-        TempTreeTest::TearDown();
+        WineTest::TearDown();
     }
 
     // The prefix's registry files as they are on disk: each one's inode and modification time
@@ -93,18 +76,12 @@ class WineX11Test : public TempTreeTest {
         return seen;
     }
 
-    static constexpr const char* kMingw = "x86_64-w64-mingw32-g++-posix";
-    bool usesWine_ = false;
-    MenuOnX menu_{session};
+    MenuOnX menu_{Session()};
 };
 
 TEST_F(WineX11Test, ProgramsInstalledUnderWineShowColouredAndStartInTheirFolder) {
-    ASSERT_TRUE(RunProgram({"wine", "wineboot", "--init"})) << "wine could not make a prefix";
-    ASSERT_TRUE(RunProgram({"wineserver", "-w"}));
-
-    // Built static: with a shared libstdc++ the program would exit silently under Wine.
-    ASSERT_TRUE(RunProgram({kMingw, "-std=c++20", "-O1", "-static", "-o", Native("standin.exe"),
-                            VM_SOURCE_DIR "/tests/launch/wine_standin.cpp"}));
+    ASSERT_TRUE(MakePrefix()) << "wine could not make a prefix";
+    ASSERT_TRUE(BuildWindowsProgram(VM_SOURCE_DIR "/tests/launch/wine_standin.cpp", "standin.exe"));
     const std::string x86 = "C:\\Program Files (x86)\\";
     WriteFile("setup.nsi",
               "Unicode true\n"
@@ -149,9 +126,9 @@ TEST_F(WineX11Test, ProgramsInstalledUnderWineShowColouredAndStartInTheirFolder)
                   x86 +
                   "SewWhat-Pro\\\"\n"
                   "SectionEnd\n");
-    ASSERT_TRUE(RunProgram({"makensis", "-V2", Native("setup.nsi")}));
+    ASSERT_TRUE(BuildInstaller(Native("setup.nsi")));
     ASSERT_TRUE(RunProgram({"wine", Native("setup.exe"), "/S"})) << "the installer failed";
-    ASSERT_TRUE(RunProgram({"wineserver", "-w"}));
+    ASSERT_TRUE(WaitForWine());
     // Where a 32-bit installer's keys land on win64: the menu has to find them there.
     ASSERT_NE(ReadFile("prefix/system.reg")
                   .find("[Software\\\\Wow6432Node\\\\Ursa Software\\\\"
@@ -179,7 +156,8 @@ TEST_F(WineX11Test, ProgramsInstalledUnderWineShowColouredAndStartInTheirFolder)
     auto facesAsDetected = [&] {
         for (const ProgramButton& b : kProgramButtons) {
             const QImage& strip = installed(b.number) ? coloured : faded;
-            if (session.ScreenPixels(open.x + b.x, open.y + b.y, 32, 32) != Face(strip, b.number)) {
+            if (Session().ScreenPixels(open.x + b.x, open.y + b.y, 32, 32) !=
+                Face(strip, b.number)) {
                 return false;
             }
         }
@@ -189,7 +167,7 @@ TEST_F(WineX11Test, ProgramsInstalledUnderWineShowColouredAndStartInTheirFolder)
     EXPECT_TRUE(Eventually(facesAsDetected, 5000));
     for (const ProgramButton& b : kProgramButtons) {
         const std::vector<unsigned long> shown =
-            session.ScreenPixels(open.x + b.x, open.y + b.y, 32, 32);
+            Session().ScreenPixels(open.x + b.x, open.y + b.y, 32, 32);
         EXPECT_EQ(shown == Face(coloured, b.number), installed(b.number)) << b.number;
         EXPECT_EQ(shown == Face(faded, b.number), !installed(b.number)) << b.number;
     }

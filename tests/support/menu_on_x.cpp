@@ -40,7 +40,11 @@ unsigned long MenuWindow() {
 bool MenuOnX::Start(const std::vector<std::string>& command, int ms) {
     Stop();
     pid_ = SpawnProgram(command);
-    if (pid_ <= 0 || !Eventually([&] { return (window_ = MenuWindow()) != 0; }, ms)) {
+    return pid_ > 0 && Attach(ms);
+}
+
+bool MenuOnX::Attach(int ms) {
+    if (!Eventually([&] { return (window_ = MenuWindow()) != 0; }, ms)) {
         return false;
     }
     return Eventually([&] {

@@ -24,6 +24,8 @@ class MenuOnX {
     // Starts the program and waits until its emblem is shown and docked with the pointer on
     // it, as the start-up leaves it. False when that does not happen within ms milliseconds.
     bool Start(const std::vector<std::string>& command, int ms = 20000);
+    // The same wait for a program that something else started (an installer); Pid() stays -1.
+    bool Attach(int ms = 20000);
     // The closed emblem's origin on the screen.
     platform::Point Closed() const { return closed_; }
     unsigned long Window() const { return window_; }

@@ -26,9 +26,14 @@ std::vector<bool> ShapeMask(Display* dpy, unsigned long window, int width, int h
 }
 
 std::vector<bool> RunsMask(platform::PictureBox& picture, int width, int height, int scale) {
+    return RunsMask(picture.ReadPixels(), picture.Width(), picture.Height(), width, height, scale);
+}
+
+std::vector<bool> RunsMask(const std::vector<std::uint32_t>& pixels, int pictureWidth,
+                           int pictureHeight, int width, int height, int scale) {
     std::vector<bool> mask(static_cast<std::size_t>(width) * height, false);
-    for (const platform::Rect& r : ShapeRuns(picture.ReadPixels(), picture.Width(),
-                                             picture.Height(), TransparentColour, 0, 0)) {
+    for (const platform::Rect& r :
+         ShapeRuns(pixels, pictureWidth, pictureHeight, TransparentColour, 0, 0)) {
         for (int y = r.top * scale; y < r.bottom * scale && y < height; ++y) {
             for (int x = r.left * scale; x < r.right * scale && x < width; ++x) {
                 mask[static_cast<std::size_t>(y) * width + x] = true;

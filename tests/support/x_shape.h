@@ -1,6 +1,7 @@
 // The window's outline as the X server has it, beside the outline cut from a picture: both as
 // pixel masks of one rectangle, so that a test compares them whole.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/form.h"
@@ -13,3 +14,7 @@ std::vector<bool> ShapeMask(Display* dpy, unsigned long window, int width, int h
 // The runs that ShapeWindow cuts from a picture, as such a mask, each of the picture's pixels
 // a square of scale x scale pixels.
 std::vector<bool> RunsMask(platform::PictureBox& picture, int width, int height, int scale = 1);
+// The same for a picture's pixels in the 32-bit bitmap layout (blue, green, red, reserved
+// from the lowest byte), pictureWidth x pictureHeight of them.
+std::vector<bool> RunsMask(const std::vector<std::uint32_t>& pixels, int pictureWidth,
+                           int pictureHeight, int width, int height, int scale = 1);
