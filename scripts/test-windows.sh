@@ -10,8 +10,10 @@ dir=${1:-build-win}
 shift || true
 build="$here/$dir"
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/x86_64-w64-mingw32.cmake"
+# Built as scripts/build-windows.sh builds what ships (Release, stripped), so that the setup the
+# end-to-end tests install is the one a user gets.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_WERROR=ON \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/x86_64-w64-mingw32.cmake"
 cmake --build "$build" -j "$(nproc)"
 
 export WINEPREFIX="$build/wine/prefix"
@@ -26,7 +28,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
-wineserver -p
+# One left running by an interrupted run serves as well (and is ended below).
+wineserver -p || true
 trap 'wineserver -k || true' EXIT
 # Start Wine's own services once with their output elsewhere: started by a test program they
 # would inherit its output pipe, and ctest would wait on them until its timeout.
