@@ -13,7 +13,7 @@
 #include "app/settings.h"
 #include "internet/update_list.h"
 #include "misc/text_utils.h"
-#include "platform/linux/registry_utf16.h"
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/wine_registry_read.h"
 #include "tests/support/menu_on_x.h"
 #include "tests/support/wine_test.h"
