@@ -74,7 +74,7 @@ class WindowsSetupTest : public WineTest {
         if (!found.valueFound) {
             return std::nullopt;
         }
-        std::string text = platform::linux_detail::Utf16LeToUtf8(found.value.data);
+        std::string text = platform::common::Utf16LeToUtf8(found.value.data);
         return text.substr(0, text.find('\0'));
     }
     bool UserKeyExists(const std::string& key) const {
