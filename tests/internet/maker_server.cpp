@@ -42,8 +42,15 @@ bool MakerServer::Start() {
     const std::string python = VM_PYTHON3;
     const std::string script = VM_MAKER_SERVER_SCRIPT;
     const std::string host = "www.velorinmenu.com";
-    char* argv[] = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                    folder_.data(), const_cast<char*>(host.c_str()), nullptr};
+    // The server ends with this process even when it dies without stopping it (an X error
+    // that ends a test): a server left running would hold ctest's output pipe open forever.
+    std::string parent = std::to_string(getpid());
+    char* argv[] = {const_cast<char*>(python.c_str()),
+                    const_cast<char*>(script.c_str()),
+                    folder_.data(),
+                    const_cast<char*>(host.c_str()),
+                    parent.data(),
+                    nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv, environ) != 0) {
         return false;

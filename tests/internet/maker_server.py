@@ -6,7 +6,8 @@ environment variables: plain requests arrive in absolute form ("GET http://host/
 https arrives as CONNECT and is then spoken over TLS with a certificate from a test
 authority that this server makes (ca.pem in its folder; trusted through SSL_CERT_FILE).
 
-Usage: maker_server.py FOLDER HOST
+Usage: maker_server.py FOLDER HOST [PARENT]
+  PARENT              the starting process id: the server ends once that process is gone
   FOLDER/www/         files served, by path
   FOLDER/behaviour    one line per rule, "PATH MODE" ("CONNECT" stands for the tunnel, "*"
                       for every path); read at every request, so tests change it at will
@@ -255,7 +256,16 @@ class Server(socketserver.ThreadingTCPServer):
     request_queue_size = 64
 
 
+def watch_parent(parent):
+    """Ends the server once the process that started it is gone."""
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 def main():
+    if len(sys.argv) > 3:
+        threading.Thread(target=watch_parent, args=(int(sys.argv[3]),), daemon=True).start()
     os.makedirs(os.path.join(FOLDER, "www"), exist_ok=True)
     pem, key = make_certificates()
     server = Server(("127.0.0.1", 0), Handler)

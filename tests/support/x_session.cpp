@@ -165,10 +165,25 @@ void XSession::Settle(platform::FormApplication& application, int ms) const {
         application, [] { return false; }, ms);
 }
 
+namespace {
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+}  // namespace
+
 bool XSession::Viewable(unsigned long window) const {
+    if (dpy_ == nullptr) {
+        return false;
+    }
+    // A window that is gone (a program that ended) is not viewable; Xlib's own handler would
+    // end the test instead.
+    XSync(dpy_, False);
+    const auto previous = XSetErrorHandler(IgnoreXError);
     XWindowAttributes a;
-    return dpy_ != nullptr && XGetWindowAttributes(dpy_, window, &a) != 0 &&
-           a.map_state == IsViewable;
+    const bool viewable = XGetWindowAttributes(dpy_, window, &a) != 0 && a.map_state == IsViewable;
+    XSync(dpy_, False);
+    XSetErrorHandler(previous);
+    return viewable;
 }
 
 platform::Point XSession::Origin(unsigned long window) const {
