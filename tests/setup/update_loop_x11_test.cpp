@@ -1,0 +1,297 @@
+// The Windows build updating itself, end to end under real Wine on a private X display: the
+// build's own 1.02.00 setup installed silently in a prefix of the test's own that trusts the
+// maker's test server; the server publishes 1.03.00 (the list written by publish_updates) as
+// a setup that makensis builds from the project's script around a stand-in menu
+// (tests/setup/menu_standin.cpp, which records how it was started). The running menu's update
+// button blinks; a click downloads the setup over https, checks its digest, starts it and
+// quits; the setup waits for the menu to end, installs 1.03.00 and starts it with /I. A setup
+// changed after publishing is never started.
+// Skipped, like installed_menu_x11_tests, until the Windows build in VM_WINDOWS_BUILD has
+// made its setup.
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "internet/internet.h"
+#include "internet/update_list.h"
+#include "misc/text_utils.h"
+#include "platform/common/registry_utf16.h"
+#include "platform/linux/wine_registry_read.h"
+#include "tests/internet/maker_server.h"
+#include "tests/support/menu_on_x.h"
+#include "tests/support/wine_test.h"
+#include "tests/support/x_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kNewVersion[] = "1.03.00";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelorinMenu";
+
+// The update button on the open panel, 6 by 6, and its colours while it blinks.
+constexpr platform::Point kUpdateButton{199, 57};
+constexpr unsigned long kRed = 0xFF0000, kBlack = 0x000000;
+// The banner that the update label covers while it shows progress.
+constexpr int kBannerX = 2, kBannerY = 302, kBannerWidth = 275, kBannerHeight = 50;
+
+std::vector<std::string> Levels(const std::string& key) {
+    std::vector<std::string> levels;
+    std::size_t start = 0;
+    for (std::size_t end; (end = key.find('\\', start)) != std::string::npos; start = end + 1) {
+        levels.push_back(key.substr(start, end - start));
+    }
+    levels.push_back(key.substr(start));
+    return levels;
+}
+
+class UpdateLoopTest : public WineTest {
+  protected:
+    void SetUp() override {
+        WineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        const char* build = std::getenv("VM_WINDOWS_BUILD");
+        const fs::path windowsBuild = build != nullptr && *build != '\0' ? build : VM_WINDOWS_BUILD;
+        setup_ = windowsBuild / SetupNameFor(WindowsProductNumber, FormatVersion(ProgramVersion));
+        if (!fs::exists(setup_)) {
+            GTEST_SKIP() << setup_
+                         << " is missing: the Windows build makes it (scripts/test-windows.sh)";
+        }
+        // No sound server: the menu plays into silence.
+        SetEnv("PULSE_SERVER", "unix:" + Native("no-pulse"));
+        ASSERT_TRUE(MakePrefix()) << "wine could not make a prefix";
+        ASSERT_TRUE(server_.Start()) << "the maker's test server did not start";
+        ASSERT_TRUE(BuildWindowsProgram(VM_SOURCE_DIR "/tests/support/add_root_cert.cpp",
+                                        "add_root_cert.exe", {"-municode", "-lcrypt32"}));
+        ASSERT_TRUE(
+            RunProgram({"wine", Native("add_root_cert.exe"), "add", "Z:" + server_.CaFile()}))
+            << "the test authority could not be trusted";
+
+        // The new version's setup: the project's script with this build's data, its version
+        // set to 1.03.00, around the stand-in.
+        ASSERT_TRUE(BuildWindowsProgram(VM_SOURCE_DIR "/tests/setup/menu_standin.cpp",
+                                        "standin/VelorinMenu.exe", {"-mwindows"}));
+        std::string values = ReadFile(VM_SETUP_BUILD);
+        const std::string version =
+            "!define VM_VERSION \"" + FormatVersion(ProgramVersion) + "\"\n";
+        const std::size_t at = values.find(version);
+        ASSERT_NE(at, std::string::npos) << "no version in " << VM_SETUP_BUILD;
+        values.replace(at, version.size(),
+                       std::string("!define VM_VERSION \"") + kNewVersion + "\"\n");
+        WriteFile("setup_build.nsh", values);
+        newSetupName_ = SetupNameFor(WindowsProductNumber, kNewVersion);
+        ASSERT_TRUE(BuildInstaller(VM_SOURCE_DIR "/packaging/windows/VelorinMenu.nsi",
+                                   {"-DVM_BUILD=" + Native("setup_build.nsh"),
+                                    "-DVM_EXE=" + Native("standin/VelorinMenu.exe"),
+                                    "-DVM_OUTFILE=" + Native(newSetupName_)}));
+
+        user_ = UserFolder();
+        ASSERT_FALSE(user_.empty());
+        installed_ = user_ + "/AppData/Local/Programs/VelorinMenu";
+        installedExe_ = "C:\\users\\" + fs::path(user_).filename().string() +
+                        "\\AppData\\Local\\Programs\\VelorinMenu\\VelorinMenu.exe";
+    }
+    void TearDown() override {
+        menu_.Stop();
+        server_.Stop();
+        WineTest::TearDown();
+    }
+
+    // Publishes the new setup as the maker is told to: the ping files and the setup on the
+    // server, then the tool writes the list from its size and digest.
+    void Publish() {
+        const std::string www = server_.Folder() + "/www";
+        for (const char* ping : {"_menu-ins", "_menu-run"}) {
+            server_.Serve(std::string("/") + ping, "");
+        }
+        server_.Serve("/" + newSetupName_, ReadFile(newSetupName_));
+        WriteFile("PRODUCTS", "# product  version  setup\n4 " + std::string(kNewVersion) + " " +
+                                  www + "/" + newSetupName_ + "\n");
+        ASSERT_TRUE(RunProgram({VM_PUBLISH_UPDATES, Native("PRODUCTS"), www + "/_updates.dat"}))
+            << "publish_updates failed";
+    }
+
+    // Installs this version silently; the menu the setup starts has fetched the list and its
+    // panel is open, at `open`.
+    void InstallAndOpen(platform::Point& open) {
+        ASSERT_TRUE(RunProgram({"wine", setup_.string(), "/S"})) << "the setup failed";
+        ASSERT_TRUE(menu_.Attach(60000)) << "the installed menu's emblem did not appear";
+        ASSERT_TRUE(Eventually([&] { return Asked("/_updates.dat"); }, 30000))
+            << "the menu did not fetch the update list";
+        ASSERT_TRUE(menu_.Open(open)) << "the panel did not open";
+    }
+
+    // The colours the update button shows over two seconds, in which it changes eight times
+    // when it blinks; sampled once its first blink moment has come.
+    std::map<unsigned long, int> ButtonColours(platform::Point open) const {
+        const auto colour = [&] {
+            const std::vector<unsigned long> pixel = Session().ScreenPixels(
+                open.x + kUpdateButton.x + 3, open.y + kUpdateButton.y + 3, 1, 1);
+            return pixel.empty() ? ~0ul : pixel[0];
+        };
+        std::map<unsigned long, int> seen;
+        if (Eventually([&] { return colour() == kRed; }, 10000)) {
+            for (int i = 0; i < 40; ++i) {
+                ++seen[colour()];
+                Sleep(50);
+            }
+        }
+        return seen;
+    }
+    std::vector<unsigned long> Banner(platform::Point open) const {
+        return Session().ScreenPixels(open.x + kBannerX, open.y + kBannerY, kBannerWidth,
+                                      kBannerHeight);
+    }
+    static void Sleep(int ms) {
+        Eventually([] { return false; }, ms);
+    }
+
+    // Gives the new version's setup window the keyboard and presses a key there, as a user
+    // goes through its pages.
+    bool PressOnSetup(const std::string& key, int ms = 60000) const {
+        // Its title, which later pages follow with a space.
+        const std::vector<std::string> find = {
+            "xdotool", "search", "--onlyvisible", "--name",
+            std::string("^VelorinMenu ") + kNewVersion + " Setup"};
+        if (!Eventually([&] { return RunProgram(find); }, ms)) {
+            return false;
+        }
+        std::vector<std::string> activate = find;
+        activate.insert(activate.end(), {"windowactivate", "--sync"});
+        Sleep(500);  // the page's controls come after the window
+        return RunProgram(activate) && RunProgram({"xdotool", "key", key});
+    }
+
+    // The menu asked the server for this path of the maker's host over https.
+    bool Asked(const std::string& path) const {
+        for (const RecordedRequest& r : server_.Requests()) {
+            if (r.method == "GET" && r.scheme == "https" && r.host == MakerHost && r.path == path) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A text value of the prefix's HKCU as Wine saved it; nothing when it is not there.
+    std::optional<std::string> UserValue(const std::string& key, const std::string& name) const {
+        const platform::linux_detail::HiveLookup found =
+            platform::linux_detail::ReadFromWineFile(Native("prefix/user.reg"), Levels(key), &name);
+        if (!found.valueFound) {
+            return std::nullopt;
+        }
+        std::string text = platform::common::Utf16LeToUtf8(found.value.data);
+        return text.substr(0, text.find('\0'));
+    }
+    // The stand-in's starts so far, one "path<TAB>arguments" line each.
+    std::string Starts() const {
+        return Exists(DriveC("menu-standin.rec")) ? ReadFile(DriveC("menu-standin.rec")) : "";
+    }
+    std::string Downloaded() const { return user_ + "/Temp/VelorinMenu/" + newSetupName_; }
+
+    fs::path setup_;
+    std::string newSetupName_;
+    std::string user_, installed_, installedExe_;
+    MakerServer server_;
+    MenuOnX menu_{Session()};
+};
+
+TEST_F(UpdateLoopTest, TheRunningMenuDownloadsVerifiesAndStartsTheNewSetupWhichInstallsIt) {
+    Publish();
+    platform::Point open{};
+    InstallAndOpen(open);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string oldVersion = FormatVersion(ProgramVersion);
+
+    // The update button blinks red and black.
+    const std::map<unsigned long, int> colours = ButtonColours(open);
+    EXPECT_GT(colours.count(kRed), 0u) << "never red";
+    EXPECT_GT(colours.count(kBlack), 0u) << "never black";
+    EXPECT_EQ(colours.size(), 2u);
+
+    const unsigned long window = menu_.Window();
+    ASSERT_TRUE(MenuOnX::ClickAt({open.x + kUpdateButton.x + 3, open.y + kUpdateButton.y + 3}));
+    EXPECT_TRUE(Eventually([&] { return Asked("/" + newSetupName_); }, 30000))
+        << "the setup was not downloaded";
+    // The menu quits as through its quit button, writing its settings.
+    EXPECT_TRUE(Eventually([&] { return !Session().Viewable(window); }, 30000))
+        << "the menu did not quit";
+    EXPECT_TRUE(Eventually(
+        [&] { return Exists(user_ + "/AppData/Roaming/VelorinMenu/VelorinMenu.cfg"); }, 30000));
+
+    // The setup shows its pages, as the menu opens it for the user to go through: past its
+    // welcome, it waits for the menu to be gone, installs the new menu where the old one was,
+    // and on its last page starts it, once, with the install switch.
+    ASSERT_TRUE(PressOnSetup("Return")) << "the setup did not show";
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return ReadFile(installed_ + "/VelorinMenu.exe") == ReadFile("standin/VelorinMenu.exe");
+        },
+        60000))
+        << "the setup did not install";
+    EXPECT_EQ(Starts(), "") << "the new menu was started before the setup's last page";
+    // Its last page comes once the files are in: until then the key finds no button.
+    for (int i = 0; i < 20 && Starts().empty(); ++i) {
+        PressOnSetup("Return", 2000);
+        Sleep(1000);
+    }
+    ASSERT_TRUE(Eventually([&] { return Starts() == installedExe_ + "\t/I\n"; }, 30000))
+        << Starts();
+    ASSERT_TRUE(WaitForWine());
+    EXPECT_EQ(Starts(), installedExe_ + "\t/I\n");
+    EXPECT_EQ(ReadFile(installed_ + "/VelorinMenu.exe"), ReadFile("standin/VelorinMenu.exe"));
+    EXPECT_EQ(UserValue(kUninstallKey, "DisplayVersion"), kNewVersion);
+    EXPECT_TRUE(Exists(installed_ + "/Languages/English.lng"));
+    EXPECT_NE(ReadFile(user_ + "/AppData/Roaming/VelorinMenu/VelorinMenu.cfg")
+                  .find("$Version=" + oldVersion + "\r\n"),
+              std::string::npos);
+}
+
+TEST_F(UpdateLoopTest, ASetupChangedAfterPublishingIsDownloadedButNeverStarted) {
+    Publish();
+    // Rebuilt and uploaded without running the tool again: same size, other bytes.
+    std::string changed = ReadFile(newSetupName_);
+    for (std::size_t i = changed.size() / 2; i < changed.size() / 2 + 64; ++i) {
+        changed[i] = static_cast<char>(changed[i] ^ 0x5A);
+    }
+    server_.Serve("/" + newSetupName_, changed);
+    platform::Point open{};
+    InstallAndOpen(open);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<unsigned long> banner = Banner(open);
+    ASSERT_FALSE(banner.empty());
+
+    ASSERT_TRUE(MenuOnX::ClickAt({open.x + kUpdateButton.x + 3, open.y + kUpdateButton.y + 3}));
+    ASSERT_TRUE(Eventually([&] { return Asked("/" + newSetupName_); }, 30000))
+        << "the setup was not downloaded";
+    ASSERT_TRUE(Eventually([&] { return ReadFile(Downloaded()) == changed; }, 30000))
+        << "the download did not arrive whole";
+    // Time enough for the digest and a start, had there been one.
+    Sleep(5000);
+    EXPECT_EQ(Starts(), "") << "the changed setup was started";
+
+    // The menu runs on with its panel as before the click: the label that showed the
+    // download's progress is hidden again, and the update still waits.
+    EXPECT_TRUE(Session().Viewable(menu_.Window())) << "the menu quit";
+    EXPECT_EQ(Banner(open), banner) << "the update label is still shown";
+    const std::map<unsigned long, int> colours = ButtonColours(open);
+    EXPECT_GT(colours.count(kRed), 0u) << "never red";
+    EXPECT_GT(colours.count(kBlack), 0u) << "never black";
+
+    // Nothing was installed: the menu of this version is the installed one.
+    ASSERT_TRUE(MenuOnX::ClickAt({open.x + 183 + 16, open.y + 10 + 16}));  // the quit button
+    ASSERT_TRUE(Eventually([&] { return !Session().Viewable(menu_.Window()); }, 30000));
+    ASSERT_TRUE(WaitForWine());
+    EXPECT_EQ(Starts(), "");
+    EXPECT_EQ(UserValue(kUninstallKey, "DisplayVersion"), FormatVersion(ProgramVersion));
+    const std::string menu = ReadFile(installed_ + "/VelorinMenu.exe");
+    EXPECT_FALSE(menu.empty());
+    EXPECT_NE(menu, ReadFile("standin/VelorinMenu.exe"));
+}
+
+}  // namespace
