@@ -8,6 +8,7 @@
 // changed after publishing is never started.
 // Skipped, like installed_menu_x11_tests, until the Windows build in VM_WINDOWS_BUILD has
 // made its setup.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -152,6 +153,22 @@ class UpdateLoopTest : public WineTest {
         Eventually([] { return false; }, ms);
     }
 
+    // The window is there and mapped. Asked of a separate program: the window goes when
+    // Wine's process ends, and Xlib ends a process that asks about a window that is gone.
+    static bool Shown(unsigned long window) {
+        const std::string command = "xwininfo -id " + std::to_string(window) + " 2>/dev/null";
+        FILE* out = popen(command.c_str(), "r");
+        std::string text;
+        char buffer[256];
+        while (out != nullptr && std::fgets(buffer, sizeof buffer, out) != nullptr) {
+            text += buffer;
+        }
+        if (out != nullptr) {
+            pclose(out);
+        }
+        return text.find("Map State: IsViewable") != std::string::npos;
+    }
+
     // Gives the new version's setup window the keyboard and presses a key there, as a user
     // goes through its pages.
     bool PressOnSetup(const std::string& key, int ms = 60000) const {
@@ -219,8 +236,7 @@ TEST_F(UpdateLoopTest, TheRunningMenuDownloadsVerifiesAndStartsTheNewSetupWhichI
     EXPECT_TRUE(Eventually([&] { return Asked("/" + newSetupName_); }, 30000))
         << "the setup was not downloaded";
     // The menu quits as through its quit button, writing its settings.
-    EXPECT_TRUE(Eventually([&] { return !Session().Viewable(window); }, 30000))
-        << "the menu did not quit";
+    EXPECT_TRUE(Eventually([&] { return !Shown(window); }, 30000)) << "the menu did not quit";
     EXPECT_TRUE(Eventually(
         [&] { return Exists(user_ + "/AppData/Roaming/VelorinMenu/VelorinMenu.cfg"); }, 30000));
 
@@ -277,7 +293,7 @@ TEST_F(UpdateLoopTest, ASetupChangedAfterPublishingIsDownloadedButNeverStarted) 
 
     // The menu runs on with its panel as before the click: the label that showed the
     // download's progress is hidden again, and the update still waits.
-    EXPECT_TRUE(Session().Viewable(menu_.Window())) << "the menu quit";
+    EXPECT_TRUE(Shown(menu_.Window())) << "the menu quit";
     EXPECT_EQ(Banner(open), banner) << "the update label is still shown";
     const std::map<unsigned long, int> colours = ButtonColours(open);
     EXPECT_GT(colours.count(kRed), 0u) << "never red";
@@ -285,7 +301,7 @@ TEST_F(UpdateLoopTest, ASetupChangedAfterPublishingIsDownloadedButNeverStarted) 
 
     // Nothing was installed: the menu of this version is the installed one.
     ASSERT_TRUE(MenuOnX::ClickAt({open.x + 183 + 16, open.y + 10 + 16}));  // the quit button
-    ASSERT_TRUE(Eventually([&] { return !Session().Viewable(menu_.Window()); }, 30000));
+    ASSERT_TRUE(Eventually([&] { return !Shown(menu_.Window()); }, 30000));
     ASSERT_TRUE(WaitForWine());
     EXPECT_EQ(Starts(), "");
     EXPECT_EQ(UserValue(kUninstallKey, "DisplayVersion"), FormatVersion(ProgramVersion));
