@@ -169,6 +169,24 @@ class UpdateLoopTest : public WineTest {
         return text.find("Map State: IsViewable") != std::string::npos;
     }
 
+    // A process of this test's prefix runs the downloaded setup.
+    bool SetupRuns() const {
+        const std::string prefix = "WINEPREFIX=" + Native("prefix");
+        std::error_code error;
+        for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+            const std::string command = ReadFile(process.path() / "cmdline");
+            if (command.find(newSetupName_) == std::string::npos) {
+                continue;
+            }
+            const std::string environment = ReadFile(process.path() / "environ");
+            if (environment.find(std::string(1, '\0') + prefix + '\0') != std::string::npos ||
+                environment.rfind(prefix + '\0', 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Gives the new version's setup window the keyboard and presses a key there, as a user
     // goes through its pages.
     bool PressOnSetup(const std::string& key, int ms = 60000) const {
@@ -287,9 +305,10 @@ TEST_F(UpdateLoopTest, ASetupChangedAfterPublishingIsDownloadedButNeverStarted) 
         << "the setup was not downloaded";
     ASSERT_TRUE(Eventually([&] { return ReadFile(Downloaded()) == changed; }, 30000))
         << "the download did not arrive whole";
-    // Time enough for the digest and a start, had there been one.
-    Sleep(5000);
-    EXPECT_EQ(Starts(), "") << "the changed setup was started";
+    // Time enough for the digest and a start, had there been one. Started, the changed setup
+    // would fail its own integrity check and wait with a message: its process is looked for.
+    EXPECT_FALSE(Eventually([&] { return SetupRuns(); }, 5000)) << "the changed setup was started";
+    EXPECT_EQ(Starts(), "");
 
     // The menu runs on with its panel as before the click: the label that showed the
     // download's progress is hidden again, and the update still waits.
