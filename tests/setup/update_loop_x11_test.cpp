@@ -6,13 +6,10 @@
 // button blinks; a click downloads the setup over https, checks its digest, starts it and
 // quits; the setup waits for the menu to end, installs 1.03.00 and starts it with /I. A setup
 // changed after publishing is never started.
-// Skipped, like installed_menu_x11_tests, until the Windows build in VM_WINDOWS_BUILD has
-// made its setup.
+// Skipped until the Windows build in VM_WINDOWS_BUILD has made its setup.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +17,8 @@
 #include "internet/internet.h"
 #include "internet/update_list.h"
 #include "misc/text_utils.h"
-#include "platform/common/registry_utf16.h"
-#include "platform/linux/wine_registry_read.h"
-#include "tests/internet/maker_server.h"
+#include "tests/support/installed_windows_menu.h"
 #include "tests/support/menu_on_x.h"
-#include "tests/support/wine_test.h"
 #include "tests/support/x_session.h"
 
 namespace fs = std::filesystem;
@@ -40,40 +34,13 @@ constexpr unsigned long kRed = 0xFF0000, kBlack = 0x000000;
 // The banner that the update label covers while it shows progress.
 constexpr int kBannerX = 2, kBannerY = 302, kBannerWidth = 275, kBannerHeight = 50;
 
-std::vector<std::string> Levels(const std::string& key) {
-    std::vector<std::string> levels;
-    std::size_t start = 0;
-    for (std::size_t end; (end = key.find('\\', start)) != std::string::npos; start = end + 1) {
-        levels.push_back(key.substr(start, end - start));
-    }
-    levels.push_back(key.substr(start));
-    return levels;
-}
-
-class UpdateLoopTest : public WineTest {
+class UpdateLoopTest : public InstalledWindowsMenuTest {
   protected:
     void SetUp() override {
-        WineTest::SetUp();
-        if (IsSkipped()) {
+        InstalledWindowsMenuTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        const char* build = std::getenv("VM_WINDOWS_BUILD");
-        const fs::path windowsBuild = build != nullptr && *build != '\0' ? build : VM_WINDOWS_BUILD;
-        setup_ = windowsBuild / SetupNameFor(WindowsProductNumber, FormatVersion(ProgramVersion));
-        if (!fs::exists(setup_)) {
-            GTEST_SKIP() << setup_
-                         << " is missing: the Windows build makes it (scripts/test-windows.sh)";
-        }
-        // No sound server: the menu plays into silence.
-        SetEnv("PULSE_SERVER", "unix:" + Native("no-pulse"));
-        ASSERT_TRUE(MakePrefix()) << "wine could not make a prefix";
-        ASSERT_TRUE(server_.Start()) << "the maker's test server did not start";
-        ASSERT_TRUE(BuildWindowsProgram(VM_SOURCE_DIR "/tests/support/add_root_cert.cpp",
-                                        "add_root_cert.exe", {"-municode", "-lcrypt32"}));
-        ASSERT_TRUE(
-            RunProgram({"wine", Native("add_root_cert.exe"), "add", "Z:" + server_.CaFile()}))
-            << "the test authority could not be trusted";
-
         // The new version's setup: the project's script with this build's data, its version
         // set to 1.03.00, around the stand-in.
         ASSERT_TRUE(BuildWindowsProgram(VM_SOURCE_DIR "/tests/setup/menu_standin.cpp",
@@ -100,8 +67,7 @@ class UpdateLoopTest : public WineTest {
     }
     void TearDown() override {
         menu_.Stop();
-        server_.Stop();
-        WineTest::TearDown();
+        InstalledWindowsMenuTest::TearDown();
     }
 
     // Publishes the new setup as the maker is told to: the ping files and the setup on the
@@ -213,26 +179,14 @@ class UpdateLoopTest : public WineTest {
         return false;
     }
 
-    // A text value of the prefix's HKCU as Wine saved it; nothing when it is not there.
-    std::optional<std::string> UserValue(const std::string& key, const std::string& name) const {
-        const platform::linux_detail::HiveLookup found =
-            platform::linux_detail::ReadFromWineFile(Native("prefix/user.reg"), Levels(key), &name);
-        if (!found.valueFound) {
-            return std::nullopt;
-        }
-        std::string text = platform::common::Utf16LeToUtf8(found.value.data);
-        return text.substr(0, text.find('\0'));
-    }
     // The stand-in's starts so far, one "path<TAB>arguments" line each.
     std::string Starts() const {
         return Exists(DriveC("menu-standin.rec")) ? ReadFile(DriveC("menu-standin.rec")) : "";
     }
     std::string Downloaded() const { return user_ + "/Temp/VelorinMenu/" + newSetupName_; }
 
-    fs::path setup_;
     std::string newSetupName_;
     std::string user_, installed_, installedExe_;
-    MakerServer server_;
     MenuOnX menu_{Session()};
 };
 
