@@ -21,6 +21,10 @@
 #include "tests/support/menu_on_x.h"
 #include "tests/support/x_session.h"
 
+// Xlib last: its macros (None, Status, Bool) clash with other headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -85,12 +89,15 @@ class UpdateLoopTest : public InstalledWindowsMenuTest {
     }
 
     // Installs this version silently; the menu the setup starts has fetched the list and its
-    // panel is open, at `open`.
+    // panel is open, at `open`. The program's hand, the emblem's pointer, in hand_.
     void InstallAndOpen(platform::Point& open) {
         ASSERT_TRUE(RunProgram({"wine", setup_.string(), "/S"})) << "the setup failed";
         ASSERT_TRUE(menu_.Attach(60000)) << "the installed menu's emblem did not appear";
         ASSERT_TRUE(Eventually([&] { return Asked("/_updates.dat"); }, 30000))
             << "the menu did not fetch the update list";
+        const platform::Point emblem = menu_.Closed();
+        ASSERT_TRUE(PointAt({emblem.x + 27, emblem.y + 30}));
+        hand_ = Pointer();
         ASSERT_TRUE(menu_.Open(open)) << "the panel did not open";
     }
 
@@ -114,6 +121,26 @@ class UpdateLoopTest : public InstalledWindowsMenuTest {
     std::vector<unsigned long> Banner(platform::Point open) const {
         return Session().ScreenPixels(open.x + kBannerX, open.y + kBannerY, kBannerWidth,
                                       kBannerHeight);
+    }
+    // Moves the mouse there and lets the window under it show its pointer (Wine shows a
+    // window's pointer anew when the mouse moves).
+    static bool PointAt(platform::Point p) {
+        const bool moved =
+            RunProgram({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)});
+        Sleep(500);
+        return moved;
+    }
+    // The pointer's picture as the X server shows it, its size first.
+    std::vector<unsigned long> Pointer() const {
+        XFixesCursorImage* cursor = XFixesGetCursorImage(Session().Dpy());
+        if (cursor == nullptr) {
+            return {};
+        }
+        std::vector<unsigned long> picture = {cursor->width, cursor->height};
+        picture.insert(picture.end(), cursor->pixels,
+                       cursor->pixels + std::size_t{cursor->width} * cursor->height);
+        XFree(cursor);
+        return picture;
     }
     static void Sleep(int ms) {
         Eventually([] { return false; }, ms);
@@ -186,6 +213,7 @@ class UpdateLoopTest : public InstalledWindowsMenuTest {
     std::string Downloaded() const { return user_ + "/Temp/VelorinMenu/" + newSetupName_; }
 
     std::string newSetupName_;
+    std::vector<unsigned long> hand_;
     std::string user_, installed_, installedExe_;
     MenuOnX menu_{Session()};
 };
@@ -253,8 +281,8 @@ TEST_F(UpdateLoopTest, ASetupChangedAfterPublishingIsDownloadedButNeverStarted) 
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<unsigned long> banner = Banner(open);
     ASSERT_FALSE(banner.empty());
-
-    ASSERT_TRUE(MenuOnX::ClickAt({open.x + kUpdateButton.x + 3, open.y + kUpdateButton.y + 3}));
+    const platform::Point button{open.x + kUpdateButton.x + 3, open.y + kUpdateButton.y + 3};
+    ASSERT_TRUE(MenuOnX::ClickAt(button));
     ASSERT_TRUE(Eventually([&] { return Asked("/" + newSetupName_); }, 30000))
         << "the setup was not downloaded";
     ASSERT_TRUE(Eventually([&] { return ReadFile(Downloaded()) == changed; }, 30000))
@@ -268,6 +296,10 @@ TEST_F(UpdateLoopTest, ASetupChangedAfterPublishingIsDownloadedButNeverStarted) 
     // download's progress is hidden again, and the update still waits.
     EXPECT_TRUE(Shown(menu_.Window())) << "the menu quit";
     EXPECT_EQ(Banner(open), banner) << "the update label is still shown";
+    // The button's pointer is no longer the hourglass of the digest but the program's hand.
+    ASSERT_TRUE(PointAt({button.x + 1, button.y}));
+    ASSERT_FALSE(hand_.empty());
+    EXPECT_EQ(Pointer(), hand_) << "the pointer was not given back";
     const std::map<unsigned long, int> colours = ButtonColours(open);
     EXPECT_GT(colours.count(kRed), 0u) << "never red";
     EXPECT_GT(colours.count(kBlack), 0u) << "never black";
