@@ -1,12 +1,8 @@
 // The real Windows program as a user gets it: the Windows build's own setup installed silently
-// under real Wine on a private X display, in a prefix of the test's own that trusts the maker's
-// test server (Wine ignores SSL_CERT_FILE: the server's authority goes into the prefix's Root
-// store). The installed menu sends its install ping, shows its emblem docked and cut to its
-// outline, opens on a press, and writes its settings under %APPDATA% when it quits.
-// The Windows build is the folder VM_WINDOWS_BUILD names (environment, else the build's
-// setting); the test skips itself when that build has made no setup.
+// under real Wine on a private X display (InstalledWindowsMenuTest). The installed menu sends its
+// install ping, shows its emblem docked and cut to its outline, opens on a press, and writes its
+// settings under %APPDATA% when it quits.
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,9 +11,8 @@
 #include "internet/internet.h"
 #include "internet/update_list.h"
 #include "misc/text_utils.h"
-#include "tests/internet/maker_server.h"
+#include "tests/support/installed_windows_menu.h"
 #include "tests/support/menu_on_x.h"
-#include "tests/support/wine_test.h"
 #include "tests/support/x_session.h"
 #include "tests/support/x_shape.h"
 
@@ -41,34 +36,11 @@ Picture LoadPicture(const std::string& path) {
     return picture;
 }
 
-class InstalledMenuTest : public WineTest {
+class InstalledMenuTest : public InstalledWindowsMenuTest {
   protected:
-    void SetUp() override {
-        WineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        const char* build = std::getenv("VM_WINDOWS_BUILD");
-        setup_ = fs::path(build != nullptr && *build != '\0' ? build : VM_WINDOWS_BUILD) /
-                 SetupNameFor(WindowsProductNumber, FormatVersion(ProgramVersion));
-        if (!fs::exists(setup_)) {
-            GTEST_SKIP() << setup_
-                         << " is missing: the Windows build makes it (scripts/test-windows.sh)";
-        }
-        // No sound server: the menu plays into silence.
-        SetEnv("PULSE_SERVER", "unix:" + Native("no-pulse"));
-        ASSERT_TRUE(MakePrefix()) << "wine could not make a prefix";
-        ASSERT_TRUE(server_.Start()) << "the maker's test server did not start";
-        ASSERT_TRUE(BuildWindowsProgram(VM_SOURCE_DIR "/tests/support/add_root_cert.cpp",
-                                        "add_root_cert.exe", {"-municode", "-lcrypt32"}));
-        ASSERT_TRUE(
-            RunProgram({"wine", Native("add_root_cert.exe"), "add", "Z:" + server_.CaFile()}))
-            << "the test authority could not be trusted";
-    }
     void TearDown() override {
         menu_.Stop();
-        server_.Stop();
-        WineTest::TearDown();
+        InstalledWindowsMenuTest::TearDown();
     }
 
     // The paths the menu asked the server for, in order.
@@ -82,8 +54,6 @@ class InstalledMenuTest : public WineTest {
         return paths;
     }
 
-    fs::path setup_;
-    MakerServer server_;
     MenuOnX menu_{Session()};
 };
 

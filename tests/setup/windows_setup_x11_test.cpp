@@ -13,8 +13,6 @@
 #include "app/settings.h"
 #include "internet/update_list.h"
 #include "misc/text_utils.h"
-#include "platform/common/registry_utf16.h"
-#include "platform/linux/wine_registry_read.h"
 #include "tests/support/menu_on_x.h"
 #include "tests/support/wine_test.h"
 #include "tests/support/x_session.h"
@@ -26,16 +24,6 @@ namespace {
 const char kInstallFolder[] = "AppData\\Local\\Programs\\VelorinMenu";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelorinMenu";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-std::vector<std::string> Levels(const std::string& key) {
-    std::vector<std::string> levels;
-    std::size_t start = 0;
-    for (std::size_t end; (end = key.find('\\', start)) != std::string::npos; start = end + 1) {
-        levels.push_back(key.substr(start, end - start));
-    }
-    levels.push_back(key.substr(start));
-    return levels;
-}
 
 class WindowsSetupTest : public WineTest {
   protected:
@@ -65,22 +53,6 @@ class WindowsSetupTest : public WineTest {
                                         "-DVM_OUTFILE=" + Native(name)};
         all.insert(all.end(), defines.begin(), defines.end());
         return BuildInstaller(VM_SOURCE_DIR "/packaging/windows/VelorinMenu.nsi", all);
-    }
-
-    // A text value of the prefix's HKCU as it is saved; nothing when it is not there.
-    std::optional<std::string> UserValue(const std::string& key, const std::string& name) const {
-        const platform::linux_detail::HiveLookup found =
-            platform::linux_detail::ReadFromWineFile(Native("prefix/user.reg"), Levels(key), &name);
-        if (!found.valueFound) {
-            return std::nullopt;
-        }
-        std::string text = platform::common::Utf16LeToUtf8(found.value.data);
-        return text.substr(0, text.find('\0'));
-    }
-    bool UserKeyExists(const std::string& key) const {
-        return platform::linux_detail::ReadFromWineFile(Native("prefix/user.reg"), Levels(key),
-                                                        nullptr)
-            .keyFound;
     }
 
     // The stand-in's starts so far, one "path<TAB>arguments" line each.

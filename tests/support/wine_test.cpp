@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "platform/common/registry_utf16.h"
 #include "platform/linux/shell_detail.h"
+#include "platform/linux/wine_registry_read.h"
 #include "tests/support/x_session.h"
 
 namespace fs = std::filesystem;
@@ -86,4 +88,34 @@ std::string WineTest::UserFolder() const {
         }
     }
     return "";
+}
+
+namespace {
+
+std::vector<std::string> Levels(const std::string& key) {
+    std::vector<std::string> levels;
+    std::size_t start = 0;
+    for (std::size_t end; (end = key.find('\\', start)) != std::string::npos; start = end + 1) {
+        levels.push_back(key.substr(start, end - start));
+    }
+    levels.push_back(key.substr(start));
+    return levels;
+}
+
+}  // namespace
+
+std::optional<std::string> WineTest::UserValue(const std::string& key,
+                                               const std::string& name) const {
+    const platform::linux_detail::HiveLookup found =
+        platform::linux_detail::ReadFromWineFile(Native("prefix/user.reg"), Levels(key), &name);
+    if (!found.valueFound) {
+        return std::nullopt;
+    }
+    std::string text = platform::common::Utf16LeToUtf8(found.value.data);
+    return text.substr(0, text.find('\0'));
+}
+
+bool WineTest::UserKeyExists(const std::string& key) const {
+    return platform::linux_detail::ReadFromWineFile(Native("prefix/user.reg"), Levels(key), nullptr)
+        .keyFound;
 }

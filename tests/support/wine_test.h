@@ -4,6 +4,7 @@
 // installers built with NSIS, and that prefix's wineserver ended afterwards. No other prefix
 // is ever touched.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class WineTest : public TempTreeTest {
     // The current user's folder in the prefix, relative to the tree ("prefix/drive_c/users/
     // NAME"); empty before the prefix exists.
     std::string UserFolder() const;
+    // A text value of a key of HKCU ("Software\\...") in the prefix's user.reg; nothing when it
+    // is not there. Wine saves the file when the prefix's programs have ended (WaitForWine).
+    std::optional<std::string> UserValue(const std::string& key, const std::string& name) const;
+    bool UserKeyExists(const std::string& key) const;
 
   private:
     bool usesWine_ = false;
