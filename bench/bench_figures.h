@@ -15,6 +15,11 @@ inline double Now() {
         .count();
 }
 
+// A steady clock's span in milliseconds.
+inline double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
 // 0 for no values.
 inline double Median(std::vector<double> values) {
     if (values.empty()) {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "bench/interrupt.h"
 #include "bench/process_status.h"
 #include "tests/internet/maker_server.h"
 #include "tests/startup/startup_support.h"
@@ -48,14 +49,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Set by Ctrl-C or a termination request: the benchmark stops early and still ends the X
-// server, the sound server, the maker's server and every program it started.
-volatile std::sig_atomic_t interrupted = 0;
-
-void Interrupt(int) {
-    interrupted = 1;
-}
 
 // What must not outlive the benchmark even when the X server ends first (Ctrl-C reaches the
 // whole process group) and Xlib would end the process: the daemonized sound server, the
@@ -76,10 +69,6 @@ void Pause(std::chrono::milliseconds ms) {
         std::this_thread::sleep_for(
             std::min<Clock::duration>(end - Clock::now(), std::chrono::milliseconds(50)));
     }
-}
-
-double Milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 // A fresh account for one process: its own home, configuration, data, cache, runtime and
@@ -308,8 +297,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
     signal(SIGPIPE, SIG_IGN);
-    signal(SIGINT, Interrupt);
-    signal(SIGTERM, Interrupt);
+    StopOnInterrupt();
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::string base = (fs::temp_directory_path() / "vm-desktop-bench-XXXXXX").string();

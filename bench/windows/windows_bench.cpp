@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "bench/interrupt.h"
 #include "tests/internet/maker_server.h"
 #include "tests/support/x_session.h"
 
@@ -32,16 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void Interrupt(int) {
-    interrupted = 1;
-}
-
-double Milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct Contender {
     const char* name;
@@ -116,8 +107,7 @@ int main(int argc, char** argv) {
     const Contender contenders[2] = {{"program", fs::absolute(argv[1]).string(), false},
                                      {"minimal", fs::absolute(argv[2]).string(), true}};
     const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
-    signal(SIGINT, Interrupt);
-    signal(SIGTERM, Interrupt);
+    StopOnInterrupt();
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::string base = (fs::temp_directory_path() / "vm-windows-bench-XXXXXX").string();

@@ -14,6 +14,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/common/copy_out.h"
 #include "platform/common/registry_utf16.h"
 #include "platform/file_io.h"
 #include "platform/linux/registry_autostart.h"
@@ -432,21 +433,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
             bytes = OnPrefixDrive(layered.prefix, bytes);
         }
     }
-    if (type != nullptr) {
-        *type = foundType;
-    }
-    if (dataSize != nullptr) {
-        const auto needed = static_cast<DWORD>(bytes.size());
-        if (data != nullptr) {
-            if (*dataSize < needed) {
-                *dataSize = needed;
-                return ERROR_MORE_DATA;
-            }
-            std::memcpy(data, bytes.data(), bytes.size());
-        }
-        *dataSize = needed;
-    }
-    return ERROR_SUCCESS;
+    return common::CopyOutValue(bytes, foundType, type, data, dataSize);
 }
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type,

@@ -3,34 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/common/percent_decode.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string PercentDecode(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 bool HasDriveLetter(const std::string& path) {
     return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
@@ -58,7 +36,7 @@ std::wstring FileUrlPath(const std::string& url) {
     if (HasDriveLetter(rest)) {
         return Widen(rest);  // written as a path already, backslashes and all
     }
-    rest = PercentDecode(rest);
+    rest = common::PercentDecode(rest);
     if (rest.empty() || rest[0] != '/' || !HasDriveLetter(rest.substr(1))) {
         return {};  // another host's files are out of reach
     }

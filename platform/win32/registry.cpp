@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/common/copy_out.h"
 #include "platform/registry.h"
 #include "platform/win32/wide_text.h"
 
@@ -223,21 +224,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
         std::memcpy(wide.data(), raw.data(), wide.size() * sizeof(wchar_t));
         bytes = win32::Narrow(wide);
     }
-    if (type != nullptr) {
-        *type = foundType;
-    }
-    if (dataSize != nullptr) {
-        const auto needed = static_cast<DWORD>(bytes.size());
-        if (data != nullptr) {
-            if (*dataSize < needed) {
-                *dataSize = needed;
-                return ERROR_MORE_DATA;
-            }
-            std::memcpy(data, bytes.data(), bytes.size());
-        }
-        *dataSize = needed;
-    }
-    return ERROR_SUCCESS;
+    return common::CopyOutValue(bytes, foundType, type, data, dataSize);
 }
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type,

@@ -4,57 +4,26 @@
 // while the program goes on speaking the design's pixels.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/form.h"
-
-#include <windows.h>
-#undef DrawText
+#include "tests/window/win32_form_fixture.h"
 
 namespace {
 
-std::unique_ptr<platform::FormApplication> application;
-
-class Win32FormHiDpiTest : public ::testing::Test {
+class Win32FormHiDpiTest : public Win32FormFixture {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "win32_form_hidpi_test";
-        static char* argv[] = {name, nullptr};
-        application = platform::CreateFormApplication(argc, argv);
-    }
-    static void TearDownTestSuite() { application.reset(); }
-
     void SetUp() override {
-        ASSERT_NE(application, nullptr) << "no desktop under Wine: is DISPLAY set?";
-        HDC screen = GetDC(nullptr);
-        ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 192) << "the screen is not at 192 dpi";
-        ReleaseDC(nullptr, screen);
-        form_ = application->CreateForm();
-        form_->Move(40, 30);
-        form_->Resize(120, 90);
-    }
-    void TearDown() override { form_.reset(); }
-
-    HWND Window() const { return reinterpret_cast<HWND>(form_->NativeId()); }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            application->ProcessEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Win32FormFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        return true;
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        ASSERT_EQ(dpi, 192) << "the screen is not at 192 dpi";
     }
-
-    std::unique_ptr<platform::Form> form_;
 };
 
 TEST_F(Win32FormHiDpiTest, PlacesSizesAndRegionAreDoubled) {

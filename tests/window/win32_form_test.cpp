@@ -16,58 +16,22 @@
 
 #include "lang/list_order.h"
 #include "platform/form.h"
+#include "tests/window/win32_form_fixture.h"
 
-#include <windows.h>
 // After <windows.h>, whose types it uses.
 #include <commctrl.h>
-#undef DrawText
 
 using platform::Rect;
 using platform::Rgb;
 
 namespace {
 
-std::unique_ptr<platform::FormApplication> application;
-
-class Win32FormTest : public ::testing::Test {
+class Win32FormTest : public Win32FormFixture {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "win32_form_test";
-        static char* argv[] = {name, nullptr};
-        application = platform::CreateFormApplication(argc, argv);
-    }
-    static void TearDownTestSuite() { application.reset(); }
-
-    void SetUp() override {
-        ASSERT_NE(application, nullptr) << "no desktop under Wine: is DISPLAY set?";
-        form_ = application->CreateForm();
-        form_->Move(40, 30);
-        form_->Resize(120, 90);
-    }
-    void TearDown() override { form_.reset(); }
-
-    HWND Window() const { return reinterpret_cast<HWND>(form_->NativeId()); }
-
-    // Handles events until done() holds, at most ms milliseconds.
-    static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            application->ProcessEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
     // The child window of the form (or of a container) at a point of its client area.
     static HWND ChildAt(HWND parent, int x, int y) {
         return ChildWindowFromPointEx(parent, POINT{x, y}, CWP_ALL);
     }
-
-    std::unique_ptr<platform::Form> form_;
 };
 
 // The pixels of an uncompressed 24-bit BMP file, rows from the top, 0x00RRGGBB.

@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/common/percent_decode.h"
 #include "platform/file_io.h"
 #include "platform/linux/net/net_protocol.h"
 #include "platform/linux/own_executable.h"
@@ -105,29 +106,6 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string PercentDecode(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 bool HasDriveLetter(const std::string& path) {
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
@@ -142,7 +120,7 @@ std::string FileUrlToPath(const std::string& url) {
     if (HasDriveLetter(rest)) {
         return rest;  // written as a path already, backslashes and all
     }
-    rest = PercentDecode(rest);
+    rest = common::PercentDecode(rest);
     if (rest.size() >= 3 && rest[0] == '/' && HasDriveLetter(rest.substr(1))) {
         rest.erase(0, 1);
         std::replace(rest.begin(), rest.end(), '/', '\\');

@@ -1,0 +1,51 @@
+// What the raw Win32 form tests share under Wine on Xvfb: one application for the suite and a
+// fresh form per test, placed at (40, 30) and sized 120 by 90 in the design's pixels.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/form.h"
+
+#include <windows.h>
+#undef DrawText
+
+class Win32FormFixture : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "win32_form_test";
+        static char* argv[] = {name, nullptr};
+        application = platform::CreateFormApplication(argc, argv);
+    }
+    static void TearDownTestSuite() { application.reset(); }
+
+    void SetUp() override {
+        ASSERT_NE(application, nullptr) << "no desktop under Wine: is DISPLAY set?";
+        form_ = application->CreateForm();
+        form_->Move(40, 30);
+        form_->Resize(120, 90);
+    }
+    void TearDown() override { form_.reset(); }
+
+    HWND Window() const { return reinterpret_cast<HWND>(form_->NativeId()); }
+
+    // Handles events until done() holds, at most ms milliseconds.
+    static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            application->ProcessEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    static inline std::unique_ptr<platform::FormApplication> application;
+    std::unique_ptr<platform::Form> form_;
+};
