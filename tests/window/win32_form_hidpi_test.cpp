@@ -71,6 +71,10 @@ TEST_F(Win32FormHiDpiTest, PicturesShowEveryPixelAsASquareAndMouseSpeaksDesignPi
     box.SetAutoSize(true);
     ASSERT_TRUE(box.LoadPicture("config_on.bmp"));
     ASSERT_EQ(box.Width(), 96);
+    bool shown = false;
+    form_->OnFirstShown([&] { shown = true; });
+    form_->Show();
+    ASSERT_TRUE(WaitFor([&] { return shown; }));
     HWND hwnd = ChildWindowFromPointEx(Window(), POINT{8 + 20, 4 + 20}, CWP_ALL);
     ASSERT_NE(hwnd, Window());
     RECT r{};
@@ -78,10 +82,6 @@ TEST_F(Win32FormHiDpiTest, PicturesShowEveryPixelAsASquareAndMouseSpeaksDesignPi
     EXPECT_EQ(r.right, 192);
     EXPECT_EQ(r.bottom, 64);
 
-    bool shown = false;
-    form_->OnFirstShown([&] { shown = true; });
-    form_->Show();
-    ASSERT_TRUE(WaitFor([&] { return shown; }));
     form_->Repaint();
     const std::vector<std::uint32_t> pixels = box.ReadPixels();
     HDC dc = GetDC(hwnd);

@@ -32,6 +32,34 @@ class Win32FormTest : public Win32FormFixture {
     static HWND ChildAt(HWND parent, int x, int y) {
         return ChildWindowFromPointEx(parent, POINT{x, y}, CWP_ALL);
     }
+    // The form's tooltip window (a test's only one).
+    static HWND ToolTipsWindow() {
+        HWND tips = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM found) {
+                wchar_t name[64] = {};
+                GetClassNameW(w, name, 64);
+                if (std::wstring(name) == TOOLTIPS_CLASSW) {
+                    *reinterpret_cast<HWND*>(found) = w;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&tips));
+        return tips;
+    }
+    // The tooltip text the tooltip window holds for a control's window.
+    std::wstring ToolTipOf(HWND tips, HWND control) const {
+        wchar_t text[80] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = Window();
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = text;
+        SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+        return text;
+    }
 };
 
 // The pixels of an uncompressed 24-bit BMP file, rows from the top, 0x00RRGGBB.
@@ -272,8 +300,9 @@ TEST_F(Win32FormTest, PrintsACaptionCentred) {
 TEST_F(Win32FormTest, ListKeepsTheProgramsOrderNotTheLocales) {
     platform::ListBox& list = form_->AddListBox(nullptr);
     list.SetBounds(0, 0, 100, 80);
+    form_->Show();
     HWND hwnd = ChildAt(Window(), 5, 5);
-    ASSERT_NE(hwnd, nullptr);
+    ASSERT_NE(hwnd, Window());
     EXPECT_EQ(GetWindowLongW(hwnd, GWL_STYLE) & LBS_SORT, 0);
     const std::vector<std::string> entries = {
         "b", "\u00C9mile", "Eric", "a", "Emile", "\u00E9mile", "B", "z", "\u00C4rger"};
@@ -381,6 +410,9 @@ TEST_F(Win32FormTest, ToolTipsCarryTheControlsText) {
     label.SetBounds(50, 10, 60, 30);
     label.SetText("Caf\u00E9");
     EXPECT_EQ(label.Text(), "Caf\u00E9");
+    // The tooltip window comes once the shown form's queue is handled.
+    form_->Show();
+    ASSERT_TRUE(WaitFor([] { return ToolTipsWindow() != nullptr; }));
     HWND boxWindow = ChildAt(Window(), 15, 15);
     HWND labelWindow = ChildAt(Window(), 55, 15);
     ASSERT_NE(boxWindow, nullptr);
@@ -389,31 +421,9 @@ TEST_F(Win32FormTest, ToolTipsCarryTheControlsText) {
     box.SetToolTip("Caf\u00E9 \u00FCber");
     label.SetToolTip("second");
     EXPECT_EQ(box.ToolTip(), "Caf\u00E9 \u00FCber");
-    // The form's tooltip window (the test's only one).
-    HWND tips = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM found) {
-            wchar_t name[64] = {};
-            GetClassNameW(w, name, 64);
-            if (std::wstring(name) == TOOLTIPS_CLASSW) {
-                *reinterpret_cast<HWND*>(found) = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&tips));
+    HWND tips = ToolTipsWindow();
     ASSERT_NE(tips, nullptr);
-    auto textOf = [&](HWND control) {
-        wchar_t text[80] = {};
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = Window();
-        tool.uId = reinterpret_cast<UINT_PTR>(control);
-        tool.lpszText = text;
-        SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
-        return std::wstring(text);
-    };
+    auto textOf = [&](HWND control) { return ToolTipOf(tips, control); };
     EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
     EXPECT_EQ(textOf(boxWindow), L"Caf\u00E9 \u00FCber");
     EXPECT_EQ(textOf(labelWindow), L"second");
@@ -423,11 +433,112 @@ TEST_F(Win32FormTest, ToolTipsCarryTheControlsText) {
     EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
 }
 
+// The closed window's panel holds most controls, and the picture holders never show: a
+// control gets its window when it first shows with its container (or when asked where it is),
+// keeping all it was given before.
+TEST_F(Win32FormTest, ControlsGetTheirWindowsWhenTheyFirstShow) {
+    platform::PictureBox& holder = form_->AddPictureBox(nullptr);
+    holder.SetVisible(false);
+    holder.SetBounds(0, 0, 10, 10);
+    platform::PictureBox& panel = form_->AddPictureBox(nullptr);
+    panel.SetBounds(0, 0, 120, 90);
+    panel.SetVisible(false);
+    platform::PictureBox& button = form_->AddPictureBox(&panel);
+    button.SetBounds(20, 10, 30, 30);
+    button.SetToolTip("waiting tip");
+    platform::PictureBox& disabled = form_->AddPictureBox(&panel);
+    disabled.SetBounds(60, 10, 30, 30);
+    disabled.SetEnabled(false);
+    platform::PictureBox& banner = form_->AddPictureBox(&panel);
+    banner.SetBounds(0, 50, 120, 40);
+    platform::Label& label = form_->AddLabel(&banner);
+    label.SetBounds(5, 5, 50, 20);
+    label.SetVisible(false);
+    label.SetText("later");
+    // A list filled and chosen from while it waits; one never shown gets no window at all.
+    platform::ListBox& list = form_->AddListBox(&panel);
+    list.SetBounds(0, 40, 60, 10);
+    list.SetSorted(true);
+    for (const char* entry : {"b", "c", "a"}) {
+        list.Add(entry);
+        if (std::string(entry) == "c") {
+            list.Select(1);  // "c", moved down by "a"
+        }
+    }
+    platform::ListBox& sorter = form_->AddListBox(nullptr);
+    sorter.SetVisible(false);
+    sorter.Add("x");
+    form_->Show();
+    ASSERT_TRUE(WaitFor([] { return ToolTipsWindow() != nullptr; }));
+
+    EXPECT_EQ(GetWindow(Window(), GW_CHILD), nullptr);
+    EXPECT_FALSE(holder.Visible());
+    EXPECT_TRUE(button.Visible());
+    EXPECT_FALSE(disabled.Enabled());
+    EXPECT_FALSE(label.Visible());
+    EXPECT_EQ(label.Text(), "later");
+    EXPECT_EQ(list.SelectedIndex(), 2);
+    EXPECT_EQ(list.Item(2), "c");
+
+    // Asked where it is, a waiting control takes its window at once, in its container's.
+    EXPECT_EQ(disabled.ClientToScreen({0, 0}), (platform::Point{100, 40}));
+    HWND panelWindow = ChildAt(Window(), 1, 1);
+    ASSERT_NE(panelWindow, Window());
+    HWND disabledWindow = ChildAt(panelWindow, 65, 15);
+    ASSERT_NE(disabledWindow, panelWindow);
+    EXPECT_FALSE(IsWindowEnabled(disabledWindow));
+    EXPECT_EQ(ChildAt(panelWindow, 25, 15), panelWindow);
+
+    panel.SetVisible(true);
+    HWND buttonWindow = ChildAt(panelWindow, 25, 15);
+    ASSERT_NE(buttonWindow, panelWindow);
+    RECT place{};
+    GetWindowRect(buttonWindow, &place);
+    MapWindowPoints(nullptr, panelWindow, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ((std::vector<long>{place.left, place.top, place.right, place.bottom}),
+              (std::vector<long>{20, 10, 50, 40}));
+    EXPECT_TRUE(IsWindowVisible(buttonWindow));
+    HWND tips = ToolTipsWindow();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(ToolTipOf(tips, buttonWindow), L"waiting tip");
+    // The banner's hidden label gets its window when it shows.
+    HWND bannerWindow = ChildAt(panelWindow, 10, 60);
+    ASSERT_NE(bannerWindow, panelWindow);
+    EXPECT_EQ(GetWindow(bannerWindow, GW_CHILD), nullptr);
+    label.SetVisible(true);
+    HWND labelWindow = GetWindow(bannerWindow, GW_CHILD);
+    ASSERT_NE(labelWindow, nullptr);
+    EXPECT_TRUE(IsWindowVisible(labelWindow));
+    EXPECT_FALSE(holder.Visible());
+
+    HWND listWindow = ChildAt(panelWindow, 5, 45);
+    ASSERT_NE(listWindow, panelWindow);
+    ASSERT_EQ(SendMessageW(listWindow, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(listWindow, LB_GETCURSEL, 0, 0), 2);
+    wchar_t first[8] = {};
+    SendMessageW(listWindow, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_EQ(std::wstring(first), L"a");
+    // One list window: the hidden sorting list has none.
+    int lists = 0;
+    EnumChildWindows(
+        Window(),
+        [](HWND w, LPARAM count) {
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            *reinterpret_cast<int*>(count) += lstrcmpiW(name, L"LISTBOX") == 0 ? 1 : 0;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&lists));
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(sorter.Item(0), "x");
+}
+
 TEST_F(Win32FormTest, MouseHandlersGetButtonShiftAndPlace) {
     platform::PictureBox& panel = form_->AddPictureBox(nullptr);
     panel.SetBounds(0, 0, 100, 80);
     platform::PictureBox& button = form_->AddPictureBox(&panel);
     button.SetBounds(20, 10, 30, 30);
+    form_->Show();
     HWND hwnd = ChildAt(ChildAt(Window(), 1, 1), 25, 15);
     ASSERT_NE(hwnd, nullptr);
     std::vector<std::vector<int>> downs, moves;

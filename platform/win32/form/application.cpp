@@ -8,8 +8,6 @@
 #include "platform/win32/form/form_window.h"
 
 #include <windows.h>
-// After <windows.h>, whose types it uses.
-#include <commctrl.h>
 
 namespace platform {
 namespace {
@@ -44,19 +42,16 @@ class WinFormApplication final : public FormApplication {
 }  // namespace
 
 std::unique_ptr<FormApplication> CreateFormApplication(int&, char**) {
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
-    InitCommonControlsEx(&controls);
     if (!win32::RegisterFormClasses(win32::WinForm::Proc)) {
         std::fprintf(stderr, "VelorinMenu: the window classes cannot be registered (error %lu)\n",
                      GetLastError());
         return nullptr;
     }
     // A window that cannot be made means no desktop to show it on (a service session, or
-    // under Wine no X display).
-    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    // under Wine no X display). One of the form's class: a standard class would load the
+    // common controls, which the manifest makes provide those.
+    HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, win32::kFormClass, L"", WS_POPUP, 0, 0, 1, 1,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (probe == nullptr) {
         std::fprintf(stderr, "VelorinMenu: no desktop to show the window on (error %lu)\n",
                      GetLastError());

@@ -3,8 +3,6 @@
 #include "platform/win32/form/metrics.h"
 #include "platform/win32/form/pictures.h"
 
-#include <commctrl.h>
-
 namespace platform::win32 {
 namespace {
 
@@ -34,18 +32,21 @@ LRESULT CALLBACK OwnControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK StandardControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR, DWORD_PTR data) {
-    auto* owner = reinterpret_cast<ChildWindow*>(data);
+LRESULT CALLBACK StandardControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ChildWindow* owner = OwnerOf(hwnd);
+    if (owner == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    const WNDPROC standard = owner->standardProc_;
     LRESULT result = 0;
     if (owner->Handle(message, wParam, lParam, result)) {
         return result;
     }
     if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, StandardControlProc, 1);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(standard));
         owner->Detach();
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallWindowProcW(standard, hwnd, message, wParam, lParam);
 }
 
 ChildWindow::~ChildWindow() {
@@ -53,24 +54,45 @@ ChildWindow::~ChildWindow() {
     // its window loose, whose messages would reach a half-destroyed object.
     if (hwnd_ != nullptr) {
         HWND hwnd = hwnd_;
-        RemoveWindowSubclass(hwnd, StandardControlProc, 1);
+        if (standardProc_ != nullptr) {
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(standardProc_));
+        }
         Detach();
         DestroyWindow(hwnd);
     }
 }
 
-void ChildWindow::CreateOwn(HWND parent) {
-    CreateWindowExW(0, kControlClass, L"",
-                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                    nullptr, GetModuleHandleW(nullptr), this);
+void ChildWindow::CreateOwn(HWND parent, DWORD style, const RECT& bounds) {
+    CreateWindowExW(0, kControlClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | style,
+                    bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                    parent, nullptr, GetModuleHandleW(nullptr), this);
 }
 
-void ChildWindow::CreateStandard(const wchar_t* className, DWORD style, HWND parent) {
-    HWND hwnd = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+void WaitingControls::Open() {
+    if (opened_) {
+        return;
+    }
+    opened_ = true;
+    // The hidden ones get theirs when shown, now that the container has opened.
+    std::vector<ChildWindow*> controls;
+    controls.swap(controls_);
+    for (ChildWindow* control : controls) {
+        if (control->ShowsItself()) {
+            control->Realize();
+        }
+    }
+}
+
+void ChildWindow::CreateStandard(const wchar_t* className, DWORD style, HWND parent,
+                                 const RECT& bounds) {
+    HWND hwnd = CreateWindowExW(0, className, L"", WS_CHILD | WS_CLIPSIBLINGS | style, bounds.left,
+                                bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                                parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (hwnd != nullptr) {
+        // Subclassed by user32 alone: the common controls load only once the form has shown.
         Attach(hwnd);
-        SetWindowSubclass(hwnd, StandardControlProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        standardProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StandardControlProc)));
     }
 }
 

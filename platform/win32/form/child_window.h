@@ -1,18 +1,40 @@
 // The window side of every control: its HWND, the window class of the program's own controls
 // and how a container passes its children's colour and notification messages on to them.
 #pragma once
+#include <vector>
+
 #include "platform/form.h"
 
 #include <windows.h>
 
 namespace platform::win32 {
 
+class ChildWindow;
+
+// The controls of a container (the form, or a control): each gets its window when the
+// container first shows, or when it is itself shown after that. The closed window's panel
+// holds most controls, and the hidden picture holders and sorting list never show, so
+// start-up makes few windows, and never a standard control's, which would load the common
+// controls before the form shows.
+class WaitingControls {
+  public:
+    bool Opened() const { return opened_; }
+    void Add(ChildWindow& control) { controls_.push_back(&control); }
+    // The container shows: the waiting controls that show themselves get their windows.
+    void Open();
+
+  private:
+    std::vector<ChildWindow*> controls_;  // in the order they were added
+    bool opened_ = false;
+};
+
 // What a form's controls share: the form's window, its tooltips and which control has the
 // focus (kept here: Windows reports no focus while another program is active).
 struct FormContext {
     HWND form = nullptr;
-    HWND toolTips = nullptr;
+    HWND toolTips = nullptr;  // made when the form first shows
     HWND focus = nullptr;
+    WaitingControls waiting;  // the form's own
 };
 
 class ChildWindow {
@@ -27,19 +49,32 @@ class ChildWindow {
     // A standard control's notification (WM_COMMAND).
     virtual void Notify(int) {}
 
-    // Makes the control's window: one of the program's own class, or a standard control whose
-    // messages reach Handle first. It shows with its parent until hidden itself.
-    void CreateOwn(HWND parent);
-    void CreateStandard(const wchar_t* className, DWORD style, HWND parent);
+    // Makes the control's window now if it has none yet (see WaitingControls).
+    virtual void Realize() = 0;
+    // Whether the control shows itself (its container may still be hidden).
+    virtual bool ShowsItself() const = 0;
+    // The controls put in this one.
+    WaitingControls& Contained() { return contained_; }
+    // Hands the control's tooltip to the form's tooltip window, now that there is one.
+    virtual void RegisterToolTip() {}
+
+    // Makes the control's window, in the style (WS_VISIBLE and WS_DISABLED among it) and the
+    // bounds given: one of the program's own class, or a standard control whose messages reach
+    // Handle first.
+    void CreateOwn(HWND parent, DWORD style, const RECT& bounds);
+    void CreateStandard(const wchar_t* className, DWORD style, HWND parent, const RECT& bounds);
 
   private:
     friend LRESULT CALLBACK OwnControlProc(HWND, UINT, WPARAM, LPARAM);
-    friend LRESULT CALLBACK StandardControlProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    friend LRESULT CALLBACK StandardControlProc(HWND, UINT, WPARAM, LPARAM);
     void Attach(HWND hwnd);
     void Detach();
+    WNDPROC standardProc_ = nullptr;  // a standard control's own, which it passes messages on to
 
   protected:
     HWND hwnd_ = nullptr;
+
+    WaitingControls contained_;
 };
 
 // Passes the colour and notification messages a container gets from its standard-control

@@ -34,8 +34,10 @@ class ControlOn : public Interface, public ChildWindow {
         top_ = top;
         width_ = width > 0 ? width : 0;
         height_ = height > 0 ? height : 0;
-        MoveWindow(hwnd_, ToScreen(left_), ToScreen(top_), ToScreen(width_), ToScreen(height_),
-                   TRUE);
+        if (hwnd_ != nullptr) {
+            MoveWindow(hwnd_, ToScreen(left_), ToScreen(top_), ToScreen(width_), ToScreen(height_),
+                       TRUE);
+        }
         Resized();
     }
     int Left() const override { return left_; }
@@ -43,12 +45,39 @@ class ControlOn : public Interface, public ChildWindow {
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 
-    void SetVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+    void SetVisible(bool visible) override {
+        visible_ = visible;
+        if (waiting_) {
+            if (visible && Siblings().Opened()) {
+                Realize();
+            }
+            return;
+        }
+        if (visible) {
+            // The waiting controls first, while this one is still hidden: no flicker.
+            contained_.Open();
+        }
+        ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    }
     bool Visible() const override {
+        if (waiting_) {
+            return visible_;
+        }
         return hwnd_ != nullptr && (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
     }
-    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
-    bool Enabled() const override { return hwnd_ != nullptr && IsWindowEnabled(hwnd_) != FALSE; }
+    bool ShowsItself() const override { return Visible(); }
+    void SetEnabled(bool enabled) override {
+        enabled_ = enabled;
+        if (hwnd_ != nullptr) {
+            EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+        }
+    }
+    bool Enabled() const override {
+        if (waiting_) {
+            return enabled_;
+        }
+        return hwnd_ != nullptr && IsWindowEnabled(hwnd_) != FALSE;
+    }
 
     void SetToolTip(const std::string& text) override {
         toolTip_ = text;
@@ -67,24 +96,27 @@ class ControlOn : public Interface, public ChildWindow {
             DeleteObject(brush_);
             brush_ = nullptr;
         }
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        Invalidate();
     }
     Colour BackColour() const override { return back_; }
     void SetForeColour(Colour colour) override {
         fore_ = colour;
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        Invalidate();
     }
     Colour ForeColour() const override { return fore_; }
     void SetFont(const FontSpec& font) override {
         HFONT previous = font_;
         font_ = MappedFont(font, fontScale_);
-        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+        if (hwnd_ != nullptr) {
+            SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+        }
         if (previous != nullptr) {
             DeleteObject(previous);
         }
     }
 
     bool SetFocus() override {
+        Realize();
         if (hwnd_ == nullptr || !IsWindowEnabled(hwnd_)) {
             return false;
         }
@@ -103,6 +135,8 @@ class ControlOn : public Interface, public ChildWindow {
     bool HasFocus() const override { return hwnd_ != nullptr && context_.focus == hwnd_; }
 
     Point ClientToScreen(Point point) const override {
+        // Where it would be: a waiting control takes its window for the answer.
+        const_cast<ControlOn*>(this)->Realize();
         POINT p{ToScreen(point.x), ToScreen(point.y)};
         ::ClientToScreen(hwnd_, &p);
         return {ToDesign(p.x), ToDesign(p.y)};
@@ -129,7 +163,68 @@ class ControlOn : public Interface, public ChildWindow {
         return HandleOwn(message, wParam, lParam, result);
     }
 
+    void Realize() override {
+        if (!waiting_) {
+            return;
+        }
+        if (container_ != nullptr) {
+            container_->Realize();
+        }
+        // The container's own realizing may have made this one's window already.
+        if (!waiting_) {
+            return;
+        }
+        waiting_ = false;
+        const RECT bounds{ToScreen(left_), ToScreen(top_), ToScreen(left_) + ToScreen(width_),
+                          ToScreen(top_) + ToScreen(height_)};
+        MakeWindow(ParentWindow(), (visible_ ? WS_VISIBLE : 0) | (enabled_ ? 0 : WS_DISABLED),
+                   bounds);
+        if (hwnd_ == nullptr) {
+            return;
+        }
+        RegisterToolTip();
+        if (visible_) {
+            contained_.Open();
+        }
+    }
+    void RegisterToolTip() override {
+        if (hwnd_ != nullptr && !toolTip_.empty()) {
+            SetToolTipText(context_.toolTips, context_.form, hwnd_, toolTip_);
+        }
+    }
+
   protected:
+    // The control in the container (none: the form itself): its window now if the container
+    // has shown, else once it shows (see WaitingControls).
+    void PlaceIn(ChildWindow* container) {
+        container_ = container;
+        waiting_ = true;
+        if (Siblings().Opened()) {
+            Realize();
+        } else {
+            Siblings().Add(*this);
+        }
+    }
+    // The container's controls, this one among them.
+    WaitingControls& Siblings() {
+        return container_ != nullptr ? container_->Contained() : context_.waiting;
+    }
+    // Makes the window itself: one of the program's own class unless the control says otherwise.
+    virtual void MakeWindow(HWND parent, DWORD style, const RECT& bounds) {
+        CreateOwn(parent, style, bounds);
+    }
+    // The container's window; the form's when there is none.
+    HWND ParentWindow() const {
+        return container_ != nullptr && container_->Hwnd() != nullptr ? container_->Hwnd()
+                                                                      : context_.form;
+    }
+    // Drawn again when next painted; a control without a window yet has nothing to redraw.
+    void Invalidate(BOOL erase = TRUE) {
+        if (hwnd_ != nullptr) {
+            InvalidateRect(hwnd_, nullptr, erase);
+        }
+    }
+
     // The control's own messages, after the shared ones.
     virtual bool HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
     // The control has a new size.
@@ -156,6 +251,10 @@ class ControlOn : public Interface, public ChildWindow {
 
     FormContext& context_;
     const int fontScale_;
+    ChildWindow* container_ = nullptr;
+    bool waiting_ = false;  // no window yet: the state below is all there is
+    bool visible_ = true;
+    bool enabled_ = true;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     Colour back_ = SystemWindowColour();
     Colour fore_ = SystemWindowTextColour();

@@ -22,7 +22,6 @@ WinForm::WinForm() {
     CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
                     nullptr, nullptr, GetModuleHandleW(nullptr), this);
     context_.form = hwnd_;
-    context_.toolTips = CreateToolTips();
 }
 
 WinForm::~WinForm() {
@@ -146,6 +145,8 @@ void WinForm::SetTopMost(bool topMost) {
 }
 
 void WinForm::Show() {
+    // The controls first, while the form is still hidden.
+    context_.waiting.Open();
     ShowWindow(hwnd_, SW_SHOW);
     // Asked while hidden, the place among the windows may not have been taken yet.
     SetWindowPos(hwnd_, topMost_ ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
@@ -166,9 +167,8 @@ void WinForm::Repaint() {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-HWND WinForm::Container(Control* container) const {
-    const auto* window = dynamic_cast<ChildWindow*>(container);
-    return window != nullptr && window->Hwnd() != nullptr ? window->Hwnd() : hwnd_;
+ChildWindow* WinForm::Container(Control* container) {
+    return dynamic_cast<ChildWindow*>(container);
 }
 
 void WinForm::Later(UINT message) {
@@ -231,6 +231,14 @@ LRESULT WinForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kShown:
             // On the screen once what waits to be drawn is drawn.
             RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            // The tooltips only now: they wait for the pointer to rest anyway, and the common
+            // controls they need take long to load.
+            if (context_.toolTips == nullptr) {
+                context_.toolTips = CreateToolTips();
+                for (const auto& control : controls_) {
+                    control->RegisterToolTip();
+                }
+            }
             if (shown_) {
                 ClickHandler handler = shown_;
                 handler();

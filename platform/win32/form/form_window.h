@@ -60,7 +60,7 @@ class WinForm final : public Form {
 
   private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND Container(Control* container) const;
+    static ChildWindow* Container(Control* container);
     template <class T>
     T& Keep(std::unique_ptr<T> control);
     // Raises the handler once the event loop runs again, as a queued call.

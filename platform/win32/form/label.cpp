@@ -4,17 +4,21 @@
 
 namespace platform::win32 {
 
-WinLabel::WinLabel(FormContext& context, HWND parent) : ControlOn(context, PixelScale()) {
-    CreateOwn(parent);
+WinLabel::WinLabel(FormContext& context, ChildWindow* container)
+    : ControlOn(context, PixelScale()) {
+    PlaceIn(container);
 }
 
 void WinLabel::SetText(const std::string& text) {
     text_ = text;
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Invalidate(FALSE);
 }
 
 void WinLabel::Repaint() {
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // A null window would redraw the whole desktop.
+    if (hwnd_ != nullptr) {
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
 }
 
 bool WinLabel::HandleOwn(UINT message, WPARAM, LPARAM, LRESULT& result) {

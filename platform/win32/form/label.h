@@ -9,7 +9,7 @@ namespace platform::win32 {
 
 class WinLabel final : public ControlOn<Label> {
   public:
-    WinLabel(FormContext& context, HWND parent);
+    WinLabel(FormContext& context, ChildWindow* container);
 
     void SetText(const std::string& text) override;
     void Repaint() override;

@@ -5,17 +5,34 @@
 
 namespace platform::win32 {
 
-WinListBox::WinListBox(FormContext& context, HWND parent) : ControlOn(context, PixelScale()) {
-    CreateStandard(L"LISTBOX", WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
-                   parent);
+WinListBox::WinListBox(FormContext& context, ChildWindow* container)
+    : ControlOn(context, PixelScale()) {
+    PlaceIn(container);
+}
+
+void WinListBox::MakeWindow(HWND parent, DWORD style, const RECT& bounds) {
+    CreateStandard(L"LISTBOX",
+                   style | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, parent,
+                   bounds);
+    if (hwnd_ == nullptr) {
+        return;
+    }
     // The desktop's font, sized in the design's pixels like the captions.
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    for (const std::string& item : items_) {
+        const std::wstring wide = Widen(item);
+        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+    SendMessageW(hwnd_, LB_SETCURSEL, selected_, 0);
 }
 
 void WinListBox::Clear() {
     items_.clear();
     current_ = -1;
-    SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    selected_ = -1;
+    if (hwnd_ != nullptr) {
+        SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    }
 }
 
 void WinListBox::Add(const std::string& text) {
@@ -34,8 +51,12 @@ void WinListBox::Add(const std::string& text) {
         at = low;
     }
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), text);
-    const std::wstring wide = Widen(text);
-    SendMessageW(hwnd_, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(wide.c_str()));
+    if (hwnd_ != nullptr) {
+        const std::wstring wide = Widen(text);
+        SendMessageW(hwnd_, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(wide.c_str()));
+    } else if (selected_ >= static_cast<int>(at)) {
+        ++selected_;  // as the window moves its selection
+    }
     // The selected entry moves down with an entry put above it.
     current_ = SelectedIndex();
 }
@@ -45,13 +66,19 @@ std::string WinListBox::Item(int index) const {
 }
 
 int WinListBox::SelectedIndex() const {
+    if (hwnd_ == nullptr) {
+        return selected_;
+    }
     const LRESULT index = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
     return index == LB_ERR ? -1 : static_cast<int>(index);
 }
 
 void WinListBox::Select(int index) {
+    selected_ = index >= 0 && index < Count() ? index : -1;
+    if (hwnd_ != nullptr) {
+        SendMessageW(hwnd_, LB_SETCURSEL, selected_, 0);
+    }
     // Choosing an entry from the program is a Click as choosing it with the mouse is.
-    SendMessageW(hwnd_, LB_SETCURSEL, index >= 0 && index < Count() ? index : -1, 0);
     SelectionMoved();
 }
 

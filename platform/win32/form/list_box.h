@@ -10,7 +10,7 @@ namespace platform::win32 {
 
 class WinListBox final : public ControlOn<ListBox> {
   public:
-    WinListBox(FormContext& context, HWND parent);
+    WinListBox(FormContext& context, ChildWindow* container);
 
     void Clear() override;
     void Add(const std::string& text) override;
@@ -26,6 +26,8 @@ class WinListBox final : public ControlOn<ListBox> {
 
   protected:
     bool HandleOwn(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
+    // A standard LISTBOX, filled with the entries and the selection it had while waiting.
+    void MakeWindow(HWND parent, DWORD style, const RECT& bounds) override;
 
   private:
     // Raises Click when the selection moved to an entry.
@@ -33,6 +35,7 @@ class WinListBox final : public ControlOn<ListBox> {
 
     std::vector<std::string> items_;  // the entries as shown, for the order and Item()
     int current_ = -1;                // the selected entry Click was last raised for
+    int selected_ = -1;               // the selected entry while there is no window
     bool sorted_ = false;
     ClickHandler click_;
 };

@@ -37,8 +37,8 @@ void TextAt(HDC dc, int x, int y, const std::wstring& text, Colour colour) {
 
 }  // namespace
 
-WinPictureBox::WinPictureBox(FormContext& context, HWND parent) : ControlOn(context, 1) {
-    CreateOwn(parent);
+WinPictureBox::WinPictureBox(FormContext& context, ChildWindow* container) : ControlOn(context, 1) {
+    PlaceIn(container);
 }
 
 void WinPictureBox::SetAutoSize(bool autoSize) {

@@ -15,7 +15,7 @@ namespace platform::win32 {
 
 class WinPictureBox final : public ControlOn<PictureBox> {
   public:
-    WinPictureBox(FormContext& context, HWND parent);
+    WinPictureBox(FormContext& context, ChildWindow* container);
 
     void SetAutoSize(bool autoSize) override;
     bool LoadPicture(const std::string& name) override;
@@ -52,7 +52,7 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     // Drawing needs a surface the size of the control; what was drawn before stays.
     void EnsureSurface();
     void Paint();
-    void Changed() { InvalidateRect(hwnd_, nullptr, FALSE); }
+    void Changed() { Invalidate(FALSE); }
 
     mutable DibSurface surface_;
     std::string pictureName_;  // the loaded picture while the surface holds it unchanged

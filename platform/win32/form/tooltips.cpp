@@ -7,6 +7,22 @@
 namespace platform::win32 {
 
 HWND CreateToolTips() {
+    // The common controls load only now, once the form has shown: loading them is a good part
+    // of start-up under Wine, and only the tooltips need them. The manifest picks version 6.
+    HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    if (controls == nullptr) {
+        return nullptr;
+    }
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    // Through void (*)(): the one function type a cast to any other may go through.
+    const auto init = reinterpret_cast<InitFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(controls, "InitCommonControlsEx")));
+    if (init != nullptr) {
+        INITCOMMONCONTROLSEX classes{};
+        classes.dwSize = sizeof classes;
+        classes.dwICC = ICC_WIN95_CLASSES;
+        init(&classes);
+    }
     // Not owned by the form: under Wine a topmost window owned by the form keeps the form
     // itself from being made topmost.
     HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,

@@ -6,10 +6,11 @@
 
 namespace platform::win32 {
 
-// The tooltip window of a form, destroyed by the form; null when the common controls refuse
-// it.
+// The tooltip window of a form, made when the form first shows and destroyed by the form; null
+// when the common controls refuse it.
 HWND CreateToolTips();
-// Shows the text over the control's window; the empty text removes its tooltip.
+// Shows the text over the control's window; the empty text removes its tooltip. Nothing
+// without a tooltip window yet.
 void SetToolTipText(HWND toolTips, HWND form, HWND control, const std::string& text);
 
 }  // namespace platform::win32
