@@ -17,6 +17,8 @@
 #include "platform/win32/wide_text.h"
 #include "tests/win32/own_folder.h"
 
+#include <windows.h>
+
 namespace fs = std::filesystem;
 namespace p = platform;
 
@@ -163,6 +165,8 @@ TEST_F(InternetCalls, FetchesOverHttpsAndHttpWithTheAgentAndNoCacheHeaders) {
     // Larger than what is read ahead of the caller, in blocks as the downloads read them.
     const std::string body = Pattern(700 * 1024 + 17);
     kTrusted.Serve("list.dat", body);
+    // WinINet (and Winsock with it) loads at the first call, not at the program's start.
+    EXPECT_EQ(GetModuleHandleW(L"wininet.dll"), nullptr);
     Session();
     for (const std::string scheme : {"https", "http"}) {
         SCOPED_TRACE(scheme);
@@ -183,6 +187,7 @@ TEST_F(InternetCalls, FetchesOverHttpsAndHttpWithTheAgentAndNoCacheHeaders) {
         EXPECT_EQ(r[5], "no-cache");
         EXPECT_EQ(r[6], "no-cache");
     }
+    EXPECT_NE(GetModuleHandleW(L"wininet.dll"), nullptr);
 }
 
 TEST_F(InternetCalls, AnUntrustedServerOpensNothingOverHttps) {

@@ -14,6 +14,10 @@
 #include "platform/win32/wide_text.h"
 #include "tests/win32/own_folder.h"
 
+// Without the multimedia part, whose macros are the platform layer's names.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,6 +78,8 @@ class SoundCalls : public ::testing::Test {
 }  // namespace
 
 TEST_F(SoundCalls, AWavePlaysToItsEndBeforeTheCallReturns) {
+    // winmm loads at the first sound, not at the program's start.
+    EXPECT_EQ(GetModuleHandleW(L"winmm.dll"), nullptr);
     for (const wchar_t* name : {L"tone.wav", L"t\u00f6ne \u65e5\u672c.wav"}) {
         SCOPED_TRACE(platform::win32::Narrow(name));
         const auto [result, seconds] = Play(Write(name, Tone(0.6)));
@@ -82,6 +88,7 @@ TEST_F(SoundCalls, AWavePlaysToItsEndBeforeTheCallReturns) {
         EXPECT_GE(seconds, 0.5);
         EXPECT_LT(seconds, 5.0);
     }
+    EXPECT_NE(GetModuleHandleW(L"winmm.dll"), nullptr);
 }
 
 TEST_F(SoundCalls, WhatCannotBePlayedIsSilenceAtOnce) {
