@@ -122,14 +122,20 @@ TEST_F(Win32FormTest, IsAPopupToolWindowKeptOnTopOnlyWhenAsked) {
     EXPECT_EQ(reinterpret_cast<HWND>(form_->NativeId()), Window());
 }
 
-TEST_F(Win32FormTest, ShowsWhereMovedAndRaisesFirstShownAndActivateOnce) {
+TEST_F(Win32FormTest, ShowsWhereMovedWithItsIconAndRaisesFirstShownAndActivateOnce) {
     int shown = 0, activated = 0, closed = 0;
     form_->OnFirstShown([&] { ++shown; });
     form_->OnActivate([&] { ++activated; });
     form_->OnClose([&] { ++closed; });
+    // The icon, given before the form shows, is set once it has.
+    form_->SetIcon("window_icon.ico");
+    auto icon = [&](WPARAM size) { return SendMessageW(Window(), WM_GETICON, size, 0); };
+    EXPECT_EQ(icon(ICON_BIG), 0);
     form_->Show();
     EXPECT_TRUE(WaitFor([&] { return shown == 1 && activated == 1; }));
     EXPECT_TRUE(form_->Visible());
+    EXPECT_NE(icon(ICON_BIG), 0);
+    EXPECT_NE(icon(ICON_SMALL), 0);
     RECT r{};
     GetWindowRect(Window(), &r);
     EXPECT_EQ(r.left, 40);

@@ -1,5 +1,7 @@
 #include "platform/win32/form/form_window.h"
 
+#include <utility>
+
 #include "platform/win32/form/label.h"
 #include "platform/win32/form/list_box.h"
 #include "platform/win32/form/metrics.h"
@@ -72,6 +74,12 @@ void WinForm::SetCaption(const std::string& caption) {
 }
 
 void WinForm::SetIcon(const std::string& pictureName) {
+    // A tool window shows its icon nowhere until it is on the screen; setting it takes part of
+    // start-up under Wine, so a form not shown yet takes it when it first shows.
+    if (!shownOnce_) {
+        iconName_ = pictureName;
+        return;
+    }
     HICON big = ProgramIcon(pictureName, GetSystemMetrics(SM_CXICON));
     HICON small = ProgramIcon(pictureName, GetSystemMetrics(SM_CXSMICON));
     if (big == nullptr || small == nullptr) {
@@ -231,6 +239,9 @@ LRESULT WinForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kShown:
             // On the screen once what waits to be drawn is drawn.
             RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            if (!iconName_.empty()) {
+                SetIcon(std::exchange(iconName_, std::string()));
+            }
             // The tooltips only now: they wait for the pointer to rest anyway, and the common
             // controls they need take long to load.
             if (context_.toolTips == nullptr) {

@@ -72,6 +72,7 @@ class WinForm final : public Form {
     std::vector<std::unique_ptr<WinTimer>> timers_;
     std::vector<Rect> region_;
     HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
+    std::string iconName_;  // set before the form first showed
     Pointer pointer_ = Pointer::Default;
     bool topMost_ = false;
     bool shownOnce_ = false;
