@@ -56,9 +56,8 @@ class InstalledProgramsTest : public WineStandinsTest {
             return;
         }
         setup_ = WindowsBuildSetup();
-        if (!fs::exists(setup_)) {
-            GTEST_SKIP() << setup_
-                         << " is missing: the Windows build makes it (scripts/test-windows.sh)";
+        if (const std::string missing = MissingWindowsSetup(setup_); !missing.empty()) {
+            GTEST_SKIP() << missing;
         }
         // Offline: the menu's requests meet a proxy port that nothing listens on and fail at
         // once, as they do on a machine without a network.

@@ -3,17 +3,14 @@
 #include "tests/support/windows_build_setup.h"
 #include "tests/support/x_session.h"
 
-namespace fs = std::filesystem;
-
 void InstalledWindowsMenuTest::SetUp() {
     WineTest::SetUp();
     if (IsSkipped()) {
         return;
     }
     setup_ = WindowsBuildSetup();
-    if (!fs::exists(setup_)) {
-        GTEST_SKIP() << setup_
-                     << " is missing: the Windows build makes it (scripts/test-windows.sh)";
+    if (const std::string missing = MissingWindowsSetup(setup_); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     // No sound server: the menu plays into silence.
     SetEnv("PULSE_SERVER", "unix:" + Native("no-pulse"));

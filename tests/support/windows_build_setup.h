@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/settings.h"
 #include "internet/update_list.h"
@@ -13,4 +14,12 @@ inline std::filesystem::path WindowsBuildSetup() {
     const char* build = std::getenv("VM_WINDOWS_BUILD");
     return std::filesystem::path(build != nullptr && *build != '\0' ? build : VM_WINDOWS_BUILD) /
            SetupNameFor(WindowsProductNumber, FormatVersion(ProgramVersion));
+}
+
+// Why a test that installs the setup skips; empty when the setup is there.
+inline std::string MissingWindowsSetup(const std::filesystem::path& setup) {
+    return std::filesystem::exists(setup)
+               ? std::string()
+               : setup.string() +
+                     " is missing: the Windows build makes it (scripts/test-windows.sh)";
 }
