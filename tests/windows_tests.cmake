@@ -6,7 +6,7 @@
 # detection reads the registry), registry (the store over the registry calls; its hive and Wine
 # reader tests are the Linux backend's own), shell, internet (its test server is started with
 # posix_spawn and sockets), sound. Never here: lngcheck (a host tool), platform (the Linux
-# backend's own tests; tests/platform/windows_* are the Win32 backend's), and everything on Qt,
+# backend's own tests; tests/platform/win32/ holds the Win32 backend's), and everything on Qt,
 # X11 or PulseAudio.
 
 # The temporary tree (TempTreeTest) of tests/support/temp_tree.h, Windows flavour.
@@ -39,15 +39,15 @@ vm_add_windows_test(profile_tests ${t}/registry/profile_test.cpp LIBS vm_platfor
 # The Win32 backend's own tests, with a probe program started as a real second process.
 add_executable(process_probe ${t}/platform/process_probe.cpp)
 target_link_libraries(process_probe PRIVATE vm_platform)
-vm_add_windows_test(windows_platform_tests ${t}/platform/windows_files_test.cpp
-                    ${t}/platform/windows_process_test.cpp LIBS vm_misc vm_platform)
+vm_add_windows_test(windows_platform_tests ${t}/platform/win32/files_test.cpp
+                    ${t}/platform/win32/process_test.cpp LIBS vm_misc vm_platform)
 target_compile_definitions(windows_platform_tests
                            PRIVATE VM_PROCESS_PROBE="$<TARGET_FILE:process_probe>")
 add_dependencies(windows_platform_tests process_probe)
 
 # The Win32 backend's registry, shell, sound and Internet calls: the prefix's real registry,
 # real programs started, a real sound server and the maker's server on loopback.
-set(vm_win32_tests ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+set(vm_win32_tests ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32)
 vm_add_windows_test(win32_registry_tests ${vm_win32_tests}/registry_test.cpp
                     ${vm_win32_tests}/native_registry.cpp LIBS vm_platform)
 # Writes down the arguments it was started with, for the start tests.
@@ -59,7 +59,7 @@ vm_add_windows_test(win32_shell_tests ${vm_win32_tests}/shell_test.cpp
                     LIBS vm_platform)
 add_dependencies(win32_shell_tests win32_marker_program)
 
-# The services met from outside Wine (tests/win32/outside_services.sh), started once for every
+# The services met from outside Wine (tests/platform/win32/outside_services.sh), started once for every
 # test that needs them; the trusted maker's server's authority in the prefix's Root store for as
 # long as they run.
 find_program(VM_HOST_PYTHON3 python3 REQUIRED)
@@ -114,7 +114,7 @@ endfunction()
 # The raw Win32 form, checked through Win32 itself; its pictures are compared with the files.
 if(TARGET vm_platform_form)
   vm_add_windows_x11_test(window_win32_form_tests
-                          ${CMAKE_CURRENT_SOURCE_DIR}/window/win32_form_test.cpp
+                          ${vm_win32_tests}/form_test.cpp
                           LIBS vm_platform_form vm_lang)
   target_compile_definitions(window_win32_form_tests PRIVATE
                              VM_ASSETS_DIR="Z:${CMAKE_SOURCE_DIR}/assets" UNICODE _UNICODE NOMINMAX)
@@ -122,7 +122,7 @@ endif()
 # The same form on a 192 dpi screen, scaled by 2.
 if(TARGET vm_platform_form)
   vm_add_windows_x11_test(window_win32_form_hidpi_tests
-                          ${CMAKE_CURRENT_SOURCE_DIR}/window/win32_form_hidpi_test.cpp
+                          ${vm_win32_tests}/form_hidpi_test.cpp
                           DPI 192 LIBS vm_platform_form)
   target_compile_definitions(window_win32_form_hidpi_tests PRIVATE UNICODE _UNICODE NOMINMAX)
 endif()

@@ -28,7 +28,7 @@
 #include "lang/load_language.h"
 #include "lang/message_numbers.h"
 #include "platform/paths.h"
-#include "tests/registry/hive_text.h"
+#include "tests/support/hive_text.h"
 
 namespace fs = std::filesystem;
 

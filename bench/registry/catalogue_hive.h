@@ -8,7 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/paths.h"
-#include "tests/registry/hive_text.h"
+#include "tests/support/hive_text.h"
 
 inline void WriteBenchFile(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "platform/linux/wine_registry_read.h"
-#include "tests/registry/wine_text.h"
+#include "platform/linux/wine/registry_read.h"
+#include "tests/support/wine_text.h"
 
 inline std::string Escaped(const std::string& s) {
     std::string out;

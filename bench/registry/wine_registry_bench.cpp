@@ -16,8 +16,8 @@
 
 #include "bench/bench_figures.h"
 #include "bench/registry/wine_prefix_text.h"
-#include "platform/linux/registry_hive_read.h"
-#include "platform/linux/wine_registry_read.h"
+#include "platform/linux/hive/hive_read.h"
+#include "platform/linux/wine/registry_read.h"
 
 namespace fs = std::filesystem;
 using namespace platform::linux_detail;

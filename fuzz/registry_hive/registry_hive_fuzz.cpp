@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/registry_hive_parse.h"
+#include "platform/linux/hive/hive_parse.h"
 
 using platform::linux_detail::HiveFileKind;
 using platform::linux_detail::HiveKey;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/registry_hive_edit.h"
-#include "platform/linux/registry_hive_parse.h"
+#include "platform/linux/hive/hive_edit.h"
+#include "platform/linux/hive/hive_parse.h"
 
 using namespace platform::linux_detail;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/registry_hive_index.h"
-#include "platform/linux/registry_hive_parse.h"
+#include "platform/linux/hive/hive_index.h"
+#include "platform/linux/hive/hive_parse.h"
 
 using namespace platform::linux_detail;
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/registry_hive_parse.h"
-#include "platform/linux/wine_registry_index.h"
-#include "platform/linux/wine_registry_text.h"
+#include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/wine/registry_index.h"
+#include "platform/linux/wine/registry_text.h"
 
 using namespace platform::linux_detail;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/yaml_scalar.h"
+#include "platform/linux/wine/yaml_scalar.h"
 
 using platform::linux_detail::YamlScalar;
 

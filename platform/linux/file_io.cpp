@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/folders.h"
-#include "platform/linux/registry_files.h"
-#include "platform/linux/wine_known_prefixes.h"
+#include "platform/linux/file_reading.h"
+#include "platform/linux/wine/known_prefixes.h"
 #include "platform/paths.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/linux/wine_paths.h"
+#include "platform/linux/wine/prefix_paths.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/common/profile_file.h"
-#include "platform/linux/registry_files.h"
+#include "platform/linux/file_reading.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 

@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "platform/folders.h"
-#include "platform/linux/shell_detail.h"
+#include "platform/linux/desktop/associations.h"
+#include "platform/linux/desktop/spawn.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 

@@ -8,8 +8,8 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/program_buttons.h"
-#include "tests/registry/hive_text.h"
-#include "tests/registry/wine_text.h"
+#include "tests/support/hive_text.h"
+#include "tests/support/wine_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "platform/registry.h"
-#include "tests/registry/hive_text.h"
+#include "tests/support/hive_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "lang/messages.h"
 #include "platform/form.h"
 #include "tests/internet/maker_server.h"
-#include "tests/registry/hive_text.h"
+#include "tests/support/hive_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/window/offscreen_app.h"
 #include "window/main_form.h"

@@ -16,7 +16,7 @@
 
 #include "internet/update_list.h"
 #include "tests/internet/maker_server.h"
-#include "tests/registry/hive_text.h"
+#include "tests/support/hive_text.h"
 #include "tests/support/menu_on_x.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"

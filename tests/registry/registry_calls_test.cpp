@@ -7,7 +7,7 @@
 
 #include "platform/common/registry_utf16.h"
 #include "platform/registry.h"
-#include "tests/registry/hive_text.h"
+#include "tests/support/hive_text.h"
 #include "tests/support/temp_tree.h"
 
 using namespace platform;

@@ -8,7 +8,7 @@
 
 #include "platform/common/registry_utf16.h"
 #include "registry/registry.h"
-#include "tests/registry/hive_text.h"
+#include "tests/support/hive_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/common/registry_utf16.h"
-#include "platform/linux/shell_detail.h"
-#include "platform/linux/wine_registry_read.h"
+#include "platform/linux/desktop/spawn.h"
+#include "platform/linux/wine/registry_read.h"
 #include "tests/support/x_session.h"
 
 namespace fs = std::filesystem;

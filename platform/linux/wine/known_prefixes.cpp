@@ -1,0 +1,75 @@
+#include "platform/linux/wine/known_prefixes.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/linux/wine/prefix_paths.h"
+#include "platform/linux/xdg_dirs.h"
+
+namespace platform::linux_detail {
+
+namespace {
+
+std::mutex& KnownMutex() {
+    static std::mutex m;
+    return m;
+}
+
+struct Known {
+    std::shared_ptr<const WinePrefixes> prefixes;
+    std::string places;  // where they were looked for
+};
+
+Known& Kept() {
+    static Known known;
+    return known;
+}
+
+// What decides where discovery looks: a list found for another home is not this one's.
+std::string Places() {
+    const char* env = std::getenv("WINEPREFIX");
+    return HomeDir() + '\n' + DataHome() + '\n' + ConfigHome() + '\n' + (env == nullptr ? "" : env);
+}
+
+}  // namespace
+
+std::shared_ptr<const WinePrefixes> KnownWinePrefixes() {
+    std::string places = Places();
+    const std::lock_guard<std::mutex> lock(KnownMutex());
+    Known& kept = Kept();
+    if (!kept.prefixes || kept.places != places) {
+        kept.prefixes = std::make_shared<const WinePrefixes>(FindWinePrefixes());
+        kept.places = std::move(places);
+    }
+    return kept.prefixes;
+}
+
+void ForgetKnownWinePrefixes() {
+    const std::lock_guard<std::mutex> lock(KnownMutex());
+    Kept() = Known();
+}
+
+const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string& nativePath) {
+    for (const WinePrefix& prefix : prefixes) {
+        const std::string& folder = prefix.folder;
+        if (nativePath.size() > folder.size() + 1 &&
+            nativePath.compare(0, folder.size(), folder) == 0 && nativePath[folder.size()] == '/') {
+            return &prefix;
+        }
+    }
+    return nullptr;
+}
+
+std::string ExistingNativePath(const std::string& nativePath) {
+    struct stat st {};
+    if (nativePath.empty() || nativePath[0] != '/' || lstat(nativePath.c_str(), &st) == 0) {
+        return nativePath;
+    }
+    const std::shared_ptr<const WinePrefixes> prefixes = KnownWinePrefixes();
+    const WinePrefix* holder = PrefixHolding(*prefixes, nativePath);
+    return holder == nullptr ? nativePath : MatchCaseInPrefix(holder->folder, nativePath);
+}
+
+}  // namespace platform::linux_detail
