@@ -9,8 +9,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/program_buttons.h"
 #include "tests/support/hive_text.h"
-#include "tests/support/wine_text.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/wine_text.h"
 
 namespace {
 

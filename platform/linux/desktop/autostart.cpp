@@ -8,8 +8,8 @@
 
 #include "platform/common/registry_utf16.h"
 #include "platform/file_io.h"
-#include "platform/linux/own_executable.h"
 #include "platform/linux/file_reading.h"
+#include "platform/linux/own_executable.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
 #include "platform/text.h"

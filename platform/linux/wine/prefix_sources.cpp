@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/file_reading.h"
 #include "platform/linux/desktop/associations.h"
 #include "platform/linux/desktop/spawn.h"
-#include "platform/linux/xdg_dirs.h"
+#include "platform/linux/file_reading.h"
 #include "platform/linux/wine/yaml_scalar.h"
+#include "platform/linux/xdg_dirs.h"
 
 namespace platform::linux_detail {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/wine_text.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/wine_text.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 // The Internet calls over WinINet against the maker's servers on loopback, reached as the
-// proxy the environment names (started from outside Wine, tests/platform/win32/outside_services.sh):
-// http and https with the test authority trusted in the prefix's Root store, an untrusted
-// one refused, redirects, broken and endless answers, the whole request's time limit with the
-// callback running all along, and file URLs read by hand.
+// proxy the environment names (started from outside Wine,
+// tests/platform/win32/outside_services.sh): http and https with the test authority trusted in the
+// prefix's Root store, an untrusted one refused, redirects, broken and endless answers, the whole
+// request's time limit with the callback running all along, and file URLs read by hand.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -16,8 +16,8 @@
 
 #include "misc/open_web_page.h"
 #include "platform/shell.h"
-#include "tests/support/wine_text.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/wine_text.h"
 
 namespace fs = std::filesystem;
 using platform::ShellResult;

@@ -10,8 +10,8 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "tests/support/hive_text.h"
-#include "tests/support/wine_text.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/wine_text.h"
 
 using namespace platform;
 
