@@ -14,7 +14,7 @@
 
 #include "platform/folders.h"
 #include "platform/linux/file_reading.h"
-#include "platform/linux/wine/known_prefixes.h"
+#include "platform/linux/wine/case_insensitive_path.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -182,7 +182,7 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::string& path) {
     Close();
-    impl_->fd = OpenRegularForReading(linux_detail::ExistingNativePath(ToNativePath(path)));
+    impl_->fd = OpenRegularForReading(linux_detail::ExistingPathInPrefix(ToNativePath(path)));
     if (impl_->fd < 0) {
         return false;
     }
@@ -423,7 +423,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
 }
 
 bool CanOpenForReading(const std::string& path) {
-    const int fd = OpenRegularForReading(linux_detail::ExistingNativePath(ToNativePath(path)));
+    const int fd = OpenRegularForReading(linux_detail::ExistingPathInPrefix(ToNativePath(path)));
     if (fd < 0) {
         return false;
     }
@@ -432,7 +432,7 @@ bool CanOpenForReading(const std::string& path) {
 }
 
 bool FolderExists(const std::string& path) {
-    const std::string native = linux_detail::ExistingNativePath(ToNativePath(path));
+    const std::string native = linux_detail::ExistingPathInPrefix(ToNativePath(path));
     struct stat st {};
     return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

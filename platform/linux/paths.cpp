@@ -1,10 +1,8 @@
 // Module paths use backslashes; Linux uses slashes. A drive letter only means something
-// where a Windows prefix is configured (WINEPREFIX), through its dosdevices links.
+// through the drive links of the current Wine prefix.
 #include "platform/paths.h"
 
-#include <cstdlib>
-
-#include "platform/linux/wine/prefix_paths.h"
+#include "platform/linux/wine/drive_paths.h"
 
 namespace platform {
 
@@ -16,11 +14,10 @@ std::string ToNativePath(const std::string& modulePath) {
     std::string rest = modulePath;
     std::string prefix;
     if (linux_detail::StartsWithDrive(rest)) {
-        const char* wine = std::getenv("WINEPREFIX");
-        if (wine == nullptr || *wine == '\0') {
+        prefix = linux_detail::DriveLinkOfCurrentPrefix(rest[0]);
+        if (prefix.empty()) {
             return {};
         }
-        prefix = linux_detail::DosDeviceLink(wine, rest[0]);
         rest = rest.size() > 2 ? rest.substr(2) : std::string(1, '\\');
     } else if (rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') {
         return {};  // network shares have no Linux meaning here

@@ -22,9 +22,7 @@
 #include "platform/linux/hive/hive_edit.h"
 #include "platform/linux/hive/hive_parse.h"
 #include "platform/linux/hive/hive_read.h"
-#include "platform/linux/wine/known_prefixes.h"
-#include "platform/linux/wine/prefix_paths.h"
-#include "platform/linux/wine/registry_read.h"
+#include "platform/linux/wine/registry_layers.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -219,15 +217,10 @@ constexpr std::uint32_t kCurrentUser = 0x80000001u;
 constexpr std::uint32_t kLocalMachine = 0x80000002u;
 
 // What a read through the layers found, and the prefix it came from (empty: the own hive).
-struct LayeredLookup {
-    linux_detail::HiveLookup found;
-    std::string prefix;
-};
+using LayeredLookup = linux_detail::PrefixRegistryLookup;
 
-// As Read, and where the own hive has not got it, each known Wine prefix in turn (its
-// system.reg for HKLM, its user.reg for HKCU), as a 32-bit program sees them: the programs
-// a user runs under Wine are installed there. The first layer that has the value wins; a key
-// exists when any layer has it. Prefixes are only ever read.
+// As Read, and where the own hive has not got it, the known Wine prefixes' registries below
+// it. The first layer that has the value wins; a key exists when any layer has it.
 LayeredLookup ReadLayered(const KeyRef& ref, const std::string* name) {
     LayeredLookup out{Read(ref, name), {}};
     const std::uint32_t root = ref.root->number;
@@ -235,39 +228,12 @@ LayeredLookup ReadLayered(const KeyRef& ref, const std::string* name) {
     if (wanted || (root != kLocalMachine && root != kCurrentUser)) {
         return out;
     }
-    const char* file = root == kLocalMachine ? "/system.reg" : "/user.reg";
-    const std::shared_ptr<const linux_detail::WinePrefixes> prefixes =
-        linux_detail::KnownWinePrefixes();
-    for (const linux_detail::WinePrefix& prefix : *prefixes) {
-        linux_detail::HiveLookup got = linux_detail::ReadFromWineFile(
-            prefix.folder + file, ref.path, name, linux_detail::WineView::Program32);
-        if (name == nullptr ? got.keyFound : got.valueFound) {
-            return {std::move(got), prefix.folder};
-        }
-        out.found.keyFound = out.found.keyFound || got.keyFound;
+    LayeredLookup below = linux_detail::ReadFromWinePrefixes(root == kLocalMachine, ref.path, name);
+    if (!below.prefix.empty()) {
+        return below;
     }
+    out.found.keyFound = out.found.keyFound || below.found.keyFound;
     return out;
-}
-
-// A text read from a prefix that is a drive path ("C:\Program Files\...", quoted or not)
-// names a file of that prefix: it is handed back as that file's host path, in the module's
-// form, so that the path says which prefix it belongs to. `text` ends with its NUL.
-std::string OnPrefixDrive(const std::string& prefix, const std::string& text) {
-    std::string path = text.substr(0, text.find('\0'));
-    const bool quoted = path.size() >= 2 && path.front() == '"' && path.back() == '"';
-    if (quoted) {
-        path = path.substr(1, path.size() - 2);
-    }
-    if (!linux_detail::StartsWithDrive(path) || path.size() < 3 ||
-        (path[2] != '\\' && path[2] != '/')) {
-        return text;
-    }
-    const std::string host = linux_detail::WineDrivePath(prefix, path);
-    if (host.empty()) {
-        return text;
-    }
-    const std::string quote = quoted ? "\"" : "";
-    return quote + ToModulePath(host) + quote + '\0';
 }
 
 // Writes the changed hive: a file of keys through `edit` on its own text, a missing or empty
@@ -430,7 +396,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
         foundType = v.type;
         bytes = IsTextType(v.type) ? common::Utf16LeToUtf8(v.data) : v.data;
         if (!layered.prefix.empty() && (v.type == REG_SZ || v.type == REG_EXPAND_SZ)) {
-            bytes = OnPrefixDrive(layered.prefix, bytes);
+            bytes = linux_detail::DrivePathOfPrefixAsHostPath(layered.prefix, bytes);
         }
     }
     return common::CopyOutValue(bytes, foundType, type, data, dataSize);
@@ -514,8 +480,7 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
 }
 
 void ForgetRegistryReads() {
-    linux_detail::ForgetWineRegistryReads();
-    linux_detail::ForgetKnownWinePrefixes();
+    linux_detail::ForgetWinePrefixReads();
     linux_detail::ForgetHiveIndexes();
 }
 

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/linux/desktop/associations.h"
+#include "platform/linux/desktop/desktop_entry_file.h"
 #include "platform/linux/desktop/spawn.h"
 #include "platform/linux/xdg_dirs.h"
 
@@ -99,44 +100,20 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-// A key file (desktop entry, mimeapps.list, mimeinfo.cache) as group -> key -> value.
-// The first occurrence of a key in a group counts; localised keys ("Name[de]") stay apart.
-using KeyFile =
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
-
-KeyFile ReadKeyFile(const std::string& path) {
-    KeyFile groups;
-    for (const std::string& raw : ReadLines(path)) {
-        const std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        if (line.front() == '[' && line.back() == ']') {
-            groups.emplace_back(line.substr(1, line.size() - 2),
-                                std::vector<std::pair<std::string, std::string>>{});
-            continue;
-        }
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos || groups.empty()) {
-            continue;
-        }
-        groups.back().second.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+// A key file (desktop entry, mimeapps.list, mimeinfo.cache), at most kMaxLineCount lines.
+DesktopEntryFile ReadKeyFile(const std::string& path) {
+    std::string bytes;
+    for (const std::string& line : ReadLines(path)) {
+        bytes += line;
+        bytes += '\n';
     }
-    return groups;
+    return ParseDesktopEntryFile(bytes);
 }
 
-std::string Lookup(const KeyFile& file, const std::string& group, const std::string& key) {
-    for (const auto& [name, entries] : file) {
-        if (name != group) {
-            continue;
-        }
-        for (const auto& [k, v] : entries) {
-            if (k == key) {
-                return v;
-            }
-        }
-    }
-    return {};
+// The first value of the key in the group, blanks around it dropped, still escaped.
+std::string Lookup(const DesktopEntryFile& file, const std::string& group, const std::string& key) {
+    const std::vector<std::string> values = file.ValuesOf(group, key);
+    return values.empty() ? std::string() : Trim(values.front());
 }
 
 // Desktop file IDs listed in a value ("a.desktop;b.desktop;").
@@ -212,38 +189,6 @@ std::vector<std::string> MimeappsLists() {
         lists.push_back(folder + "/mimeapps.list");
     }
     return lists;
-}
-
-// Undoes the string escapes of a desktop entry value (\s \n \t \r \\).
-std::string UnescapeValue(const std::string& value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        switch (value[++i]) {
-            case 's':
-                out += ' ';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case '\\':
-                out += '\\';
-                break;
-            default:
-                out += '\\';
-                out += value[i];
-        }
-    }
-    return out;
 }
 
 struct ExecToken {
@@ -342,20 +287,20 @@ std::string MimeTypeOf(const std::string& nativePath) {
 }
 
 std::optional<DesktopEntry> ReadDesktopEntry(const std::string& nativePath) {
-    const KeyFile file = ReadKeyFile(nativePath);
+    const DesktopEntryFile file = ReadKeyFile(nativePath);
     const std::string group = "Desktop Entry";
     if (Lookup(file, group, "Type") != "Application" || Lookup(file, group, "Hidden") == "true") {
         return std::nullopt;
     }
-    const std::string tryExec = UnescapeValue(Lookup(file, group, "TryExec"));
+    const std::string tryExec = UnescapeDesktopValue(Lookup(file, group, "TryExec"));
     if (!tryExec.empty() && ResolveProgram(tryExec).empty()) {
         return std::nullopt;
     }
     DesktopEntry entry;
     entry.path = nativePath;
     entry.exec = Lookup(file, group, "Exec");
-    entry.name = UnescapeValue(Lookup(file, group, "Name"));
-    entry.icon = UnescapeValue(Lookup(file, group, "Icon"));
+    entry.name = UnescapeDesktopValue(Lookup(file, group, "Name"));
+    entry.icon = UnescapeDesktopValue(Lookup(file, group, "Icon"));
     const std::vector<std::string> args = ExpandExec(entry, {});
     if (args.empty() || ResolveProgram(args[0]).empty()) {
         return std::nullopt;
@@ -367,11 +312,11 @@ std::optional<DesktopEntry> DefaultApplicationFor(const std::string& mimeType) {
     if (mimeType.empty()) {
         return std::nullopt;
     }
-    std::vector<KeyFile> lists;
+    std::vector<DesktopEntryFile> lists;
     for (const std::string& path : MimeappsLists()) {
         lists.push_back(ReadKeyFile(path));
     }
-    for (const KeyFile& list : lists) {
+    for (const DesktopEntryFile& list : lists) {
         for (const std::string& id : IdList(Lookup(list, "Default Applications", mimeType))) {
             if (auto entry = EntryForId(id)) {
                 return entry;
@@ -381,7 +326,7 @@ std::optional<DesktopEntry> DefaultApplicationFor(const std::string& mimeType) {
     // No usable default: the associations added by the user or the system, then any
     // installed application that declares the type, less those removed by a list.
     std::set<std::string> removed;
-    for (const KeyFile& list : lists) {
+    for (const DesktopEntryFile& list : lists) {
         for (const std::string& id : IdList(Lookup(list, "Added Associations", mimeType))) {
             if (removed.count(id) == 0) {
                 if (auto entry = EntryForId(id)) {
@@ -394,7 +339,7 @@ std::optional<DesktopEntry> DefaultApplicationFor(const std::string& mimeType) {
         }
     }
     for (const std::string& dir : DataDirs()) {
-        const KeyFile cache = ReadKeyFile(dir + "/applications/mimeinfo.cache");
+        const DesktopEntryFile cache = ReadKeyFile(dir + "/applications/mimeinfo.cache");
         for (const std::string& id : IdList(Lookup(cache, "MIME Cache", mimeType))) {
             if (removed.count(id) == 0) {
                 if (auto entry = EntryForId(id)) {
@@ -430,7 +375,7 @@ bool IsInstalledDesktopEntry(const std::string& nativePath) {
 
 std::vector<std::string> ExpandExec(const DesktopEntry& entry, const std::string& target) {
     std::vector<ExecToken> tokens;
-    if (entry.exec.empty() || !SplitExec(UnescapeValue(entry.exec), tokens)) {
+    if (entry.exec.empty() || !SplitExec(UnescapeDesktopValue(entry.exec), tokens)) {
         return {};
     }
     std::vector<std::string> args;

@@ -8,6 +8,7 @@
 
 #include "platform/common/registry_utf16.h"
 #include "platform/file_io.h"
+#include "platform/linux/desktop/desktop_entry_file.h"
 #include "platform/linux/file_reading.h"
 #include "platform/linux/own_executable.h"
 #include "platform/linux/xdg_dirs.h"
@@ -134,49 +135,6 @@ std::string ExecArgument(std::string_view arg) {
     }
     if (quote) {
         out += '"';
-    }
-    return out;
-}
-
-// A value of a desktop entry in its escaped form. Control characters that the format
-// cannot hold are left out.
-std::string EscapeValue(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
-                    out += c;
-                }
-        }
-    }
-    if (!out.empty() && out.front() == ' ') {
-        out.replace(0, 1, "\\s");
-    }
-    return out;
-}
-
-std::string UnescapeValue(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char e = text[++i];
-            out += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
-        } else {
-            out += text[i];
-        }
     }
     return out;
 }
@@ -326,61 +284,36 @@ std::string DesktopEntryFor(std::string_view name, std::string_view command,
         exec += ' ';
         exec += ExecArgument(arg);
     }
-    std::string shown = EscapeValue(DecodeTextLine(name));
-    if (shown.empty()) {
+    std::string shown = DecodeTextLine(name);
+    if (EscapeDesktopValue(shown).empty()) {
         shown = "(Default)";
     }
-    std::string out = "[Desktop Entry]\nType=Application\nName=";
-    out += shown;
-    out += "\nExec=";
-    out += EscapeValue(exec);
-    out += "\n";
-    out += kCommandKey;
-    out += '=';
-    out += EscapeValue(DecodeTextLine(command));
-    out += "\n";
-    return out;
+    return DesktopEntryText("Desktop Entry", {{"Type", "Application"},
+                                              {"Name", shown},
+                                              {"Exec", exec},
+                                              {std::string(kCommandKey), DecodeTextLine(command)}});
 }
 
 EntryFields FieldsOfDesktopEntry(std::string_view bytes) {
+    const DesktopEntryFile file = ParseDesktopEntryFile(bytes);
+    // A later line of a key overrides an earlier one.
+    const auto last = [&](std::string_view key, std::string& value) {
+        const std::vector<std::string> values = file.ValuesOf("Desktop Entry", key);
+        if (!values.empty()) {
+            value = values.back();
+        }
+        return !values.empty();
+    };
     EntryFields fields;
-    bool inGroup = false;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = bytes.size();
-        }
-        std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (!line.empty() && line.front() == '[') {
-            inGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const std::size_t eq = line.find('=');
-        if (!inGroup || eq == std::string_view::npos) {
-            continue;
-        }
-        std::string_view key = line.substr(0, eq);
-        while (!key.empty() && key.back() == ' ') {
-            key.remove_suffix(1);
-        }
-        std::string_view value = line.substr(eq + 1);
-        while (!value.empty() && value.front() == ' ') {
-            value.remove_prefix(1);
-        }
-        if (key == kCommandKey) {
-            fields.stored = UnescapeValue(value);
-            fields.writtenByMenu = true;
-        } else if (key == "Exec") {
-            fields.exec = UnescapeValue(value);
-        } else if (key == "Hidden") {
-            fields.hidden = value == "true";
-        }
+    std::string value;
+    if (last(kCommandKey, value)) {
+        fields.stored = UnescapeDesktopValue(value);
+        fields.writtenByMenu = true;
     }
+    if (last("Exec", value)) {
+        fields.exec = UnescapeDesktopValue(value);
+    }
+    fields.hidden = last("Hidden", value) && value == "true";
     return fields;
 }
 

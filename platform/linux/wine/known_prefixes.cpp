@@ -1,11 +1,8 @@
 #include "platform/linux/wine/known_prefixes.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/linux/wine/prefix_paths.h"
 #include "platform/linux/xdg_dirs.h"
 
 namespace platform::linux_detail {
@@ -60,16 +57,6 @@ const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string&
         }
     }
     return nullptr;
-}
-
-std::string ExistingNativePath(const std::string& nativePath) {
-    struct stat st {};
-    if (nativePath.empty() || nativePath[0] != '/' || lstat(nativePath.c_str(), &st) == 0) {
-        return nativePath;
-    }
-    const std::shared_ptr<const WinePrefixes> prefixes = KnownWinePrefixes();
-    const WinePrefix* holder = PrefixHolding(*prefixes, nativePath);
-    return holder == nullptr ? nativePath : MatchCaseInPrefix(holder->folder, nativePath);
 }
 
 }  // namespace platform::linux_detail

@@ -23,9 +23,4 @@ void ForgetKnownWinePrefixes();
 // The prefix of the list whose folder holds the path (below it), or null.
 const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string& nativePath);
 
-// The path as it is on disk: unchanged when something exists under it or it lies in no
-// known prefix; else with each component inside its prefix matched without regard to case,
-// as Wine matches names.
-std::string ExistingNativePath(const std::string& nativePath);
-
 }  // namespace platform::linux_detail

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/linux/desktop/associations.h"
+#include "platform/linux/desktop/desktop_entry_file.h"
 #include "platform/linux/desktop/spawn.h"
 #include "platform/linux/file_reading.h"
 #include "platform/linux/wine/yaml_scalar.h"
@@ -110,26 +111,19 @@ void AddLutrisGames(std::vector<WinePrefix>& out, const std::string& games) {
 }
 
 // Wine writes `Exec=env WINEPREFIX="/home/u/.wine" wine ...`; the Exec rules unquote it.
+// Every Exec line counts, in whatever group it stands.
 void AddPrefixesOfEntry(std::vector<WinePrefix>& out, const std::string& text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string_view line = std::string_view(text).substr(pos, end - pos);
-        pos = end + 1;
-        if (line.rfind("Exec=", 0) != 0) {
-            continue;
-        }
-        DesktopEntry entry;
-        entry.exec = std::string(line.substr(5));
-        while (!entry.exec.empty() && entry.exec.back() == '\r') {
-            entry.exec.pop_back();
-        }
-        for (const std::string& arg : ExpandExec(entry, {})) {
-            if (arg.rfind("WINEPREFIX=", 0) == 0 && arg.size() > 11 && arg[11] == '/') {
-                out.push_back({arg.substr(11), ""});
+    for (const DesktopEntryGroup& group : ParseDesktopEntryFile(text).groups) {
+        for (const auto& [key, value] : group.keys) {
+            if (key != "Exec") {
+                continue;
+            }
+            DesktopEntry entry;
+            entry.exec = value;
+            for (const std::string& arg : ExpandExec(entry, {})) {
+                if (arg.rfind("WINEPREFIX=", 0) == 0 && arg.size() > 11 && arg[11] == '/') {
+                    out.push_back({arg.substr(11), ""});
+                }
             }
         }
     }

@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "platform/linux/desktop/spawn.h"
+#include "platform/linux/wine/case_insensitive_path.h"
 #include "platform/linux/wine/known_prefixes.h"
-#include "platform/linux/wine/prefix_paths.h"
 #include "platform/linux/wine/start_in_prefix.h"
 
 namespace platform::linux_detail {

@@ -1,4 +1,5 @@
-#include "platform/linux/wine/prefix_paths.h"
+#include "platform/linux/wine/case_insensitive_path.h"
+#include "platform/linux/wine/drive_paths.h"
 
 #include <gtest/gtest.h>
 

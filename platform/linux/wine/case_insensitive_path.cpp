@@ -1,15 +1,14 @@
-#include "platform/linux/wine/prefix_paths.h"
+#include "platform/linux/wine/case_insensitive_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cctype>
 #include <climits>
 #include <cstddef>
+#include <memory>
 
 #include "platform/linux/wine/file_names.h"
-#include "platform/paths.h"
+#include "platform/linux/wine/known_prefixes.h"
 
 namespace platform::linux_detail {
 
@@ -22,27 +21,6 @@ constexpr std::size_t kMaxEntriesSearched = 1 << 16;
 
 std::string Join(const std::string& folder, const std::string& name) {
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// A relative link target read against the folder holding the link, "." and ".." resolved
-// on the text: the dosdevices folder of a prefix is a real folder, never a link.
-std::string ResolveRelative(std::string folder, const std::string& target) {
-    std::size_t pos = 0;
-    while (pos <= target.size()) {
-        std::size_t end = target.find('/', pos);
-        if (end == std::string::npos) {
-            end = target.size();
-        }
-        const std::string part = target.substr(pos, end - pos);
-        if (part == "..") {
-            const std::size_t slash = folder.find_last_of('/');
-            folder.erase(slash == std::string::npos || slash == 0 ? 1 : slash);
-        } else if (!part.empty() && part != ".") {
-            folder = Join(folder, part);
-        }
-        pos = end + 1;
-    }
-    return folder;
 }
 
 // The entry of the folder equal to the name without regard to case, the first in byte
@@ -69,55 +47,6 @@ std::string FindWithoutCase(const std::string& folder, const std::string& name) 
 }
 
 }  // namespace
-
-bool StartsWithDrive(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           std::isalpha(static_cast<unsigned char>(path[0])) != 0;
-}
-
-std::string DosDeviceLink(const std::string& prefix, char letter) {
-    return prefix + "/dosdevices/" +
-           static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) + ":";
-}
-
-std::string WineDrivePath(const std::string& prefix, const std::string& windowsPath) {
-    if (prefix.empty() || !StartsWithDrive(windowsPath)) {
-        return {};
-    }
-    std::string rest;
-    if (windowsPath.size() > 2) {
-        if (windowsPath[2] != '\\' && windowsPath[2] != '/') {
-            return {};
-        }
-        // Slashes for backslashes; empty for a NUL or a share ("C:\\server").
-        rest = ToNativePath(windowsPath.substr(2));
-        if (rest.empty()) {
-            return {};
-        }
-    }
-    const std::string link = DosDeviceLink(prefix, windowsPath[0]);
-    struct stat st {};
-    if (lstat(link.c_str(), &st) != 0) {
-        return {};
-    }
-    std::string drive = link;
-    if (S_ISLNK(st.st_mode)) {
-        char target[PATH_MAX];
-        const ssize_t n = readlink(link.c_str(), target, sizeof target);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) {
-            return {};
-        }
-        const std::string text(target, static_cast<std::size_t>(n));
-        drive = text[0] == '/' ? text : ResolveRelative(prefix + "/dosdevices", text);
-    }
-    while (!drive.empty() && drive.back() == '/') {
-        drive.pop_back();
-    }
-    if (drive.empty() && rest.empty()) {
-        return "/";
-    }
-    return drive + rest;
-}
 
 std::string MatchCaseBelow(const std::string& base, const std::string& relative) {
     std::string path = base;
@@ -160,6 +89,16 @@ std::string MatchCaseInPrefix(const std::string& prefix, const std::string& nati
         return nativePath;
     }
     return MatchCaseBelow(folder, nativePath.substr(folder.size() + 1));
+}
+
+std::string ExistingPathInPrefix(const std::string& nativePath) {
+    struct stat st {};
+    if (nativePath.empty() || nativePath[0] != '/' || lstat(nativePath.c_str(), &st) == 0) {
+        return nativePath;
+    }
+    const std::shared_ptr<const WinePrefixes> prefixes = KnownWinePrefixes();
+    const WinePrefix* holder = PrefixHolding(*prefixes, nativePath);
+    return holder == nullptr ? nativePath : MatchCaseInPrefix(holder->folder, nativePath);
 }
 
 }  // namespace platform::linux_detail
