@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/common/live_handles.h"
 #include "platform/internet.h"
 #include "platform/win32/internet_file_url.h"
 #include "platform/win32/wide_text.h"
@@ -82,24 +83,14 @@ struct Request {
     bool fileFailed = false;
 };
 
-std::mutex& LiveMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unordered_set<void*>& LiveSessions() {
-    static std::unordered_set<void*> live;
+common::LiveHandles<Session>& LiveSessions() {
+    static common::LiveHandles<Session> live;
     return live;
 }
 
-std::unordered_set<void*>& LiveRequests() {
-    static std::unordered_set<void*> live;
+common::LiveHandles<Request>& LiveRequests() {
+    static common::LiveHandles<Request> live;
     return live;
-}
-
-bool IsLive(const std::unordered_set<void*>& set, void* handle) {
-    const std::lock_guard<std::mutex> lock(LiveMutex());
-    return handle != nullptr && set.count(handle) != 0;
 }
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
@@ -289,6 +280,7 @@ void WaitFor(Request& r, bool forBody) {
     }
 }
 
+// Frees a request taken out of the live set already.
 void FreeRequest(Request* r) {
     if (r->transfer) {
         // The thread lets its own handles go when it sees this.
@@ -300,20 +292,12 @@ void FreeRequest(Request* r) {
         CloseHandle(r->file);
     }
     r->session->requests.erase(r);
-    {
-        const std::lock_guard<std::mutex> lock(LiveMutex());
-        LiveRequests().erase(r);
-    }
     delete r;
 }
 
 void FreeSession(Session* s) {
     while (!s->requests.empty()) {
-        FreeRequest(*s->requests.begin());
-    }
-    {
-        const std::lock_guard<std::mutex> lock(LiveMutex());
-        LiveSessions().erase(s);
+        FreeRequest(LiveRequests().Take(*s->requests.begin()));
     }
     delete s;
 }
@@ -322,8 +306,7 @@ Request* NewRequest(Session* session) {
     auto* r = new Request;
     r->session = session;
     session->requests.insert(r);
-    const std::lock_guard<std::mutex> lock(LiveMutex());
-    LiveRequests().insert(r);
+    LiveRequests().Add(r);
     return r;
 }
 
@@ -361,7 +344,7 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
                     win32::Widen(headers), (flags & 0x80000000u) != 0 /* INTERNET_FLAG_RELOAD */)
             .detach();
     } catch (const std::system_error&) {
-        FreeRequest(r);
+        FreeRequest(LiveRequests().Take(r));
         return nullptr;
     }
     // The handle exists once the server has begun to answer.
@@ -372,7 +355,7 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
         begun = r->transfer->begun && !r->transfer->abandoned;
     }
     if (!begun) {
-        FreeRequest(r);
+        FreeRequest(LiveRequests().Take(r));
         return nullptr;
     }
     return r;
@@ -407,36 +390,37 @@ HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* /*proxy
     auto* s = new Session;
     s->agent = agent != nullptr ? win32::Widen(agent) : std::wstring();
     s->direct = accessType == 1;
-    const std::lock_guard<std::mutex> lock(LiveMutex());
-    LiveSessions().insert(s);
+    LiveSessions().Add(s);
     return s;
 }
 
 bool InternetSetOptionA(HINTERNET internet, DWORD option, void* buffer, DWORD bufferLength) {
-    if (!IsLive(LiveSessions(), internet) || option != INTERNET_OPTION_TOTAL_TIMEOUT ||
-        buffer == nullptr || bufferLength != sizeof(DWORD)) {
+    auto* session = LiveSessions().Find(internet);
+    if (session == nullptr || option != INTERNET_OPTION_TOTAL_TIMEOUT || buffer == nullptr ||
+        bufferLength != sizeof(DWORD)) {
         return false;
     }
     DWORD ms = 0;
     std::memcpy(&ms, buffer, sizeof ms);
-    static_cast<Session*>(internet)->totalMs = ms;
+    session->totalMs = ms;
     return true;
 }
 
 INTERNET_STATUS_CALLBACK InternetSetStatusCallbackA(HINTERNET internet,
                                                     INTERNET_STATUS_CALLBACK callback) {
-    if (!IsLive(LiveSessions(), internet)) {
+    auto* session = LiveSessions().Find(internet);
+    if (session == nullptr) {
         return nullptr;
     }
-    return std::exchange(static_cast<Session*>(internet)->callback, callback);
+    return std::exchange(session->callback, callback);
 }
 
 HINTERNET InternetOpenUrlA(HINTERNET internet, const char* url, const char* headers,
                            DWORD headersLength, DWORD flags, std::uintptr_t /*context*/) {
-    if (!IsLive(LiveSessions(), internet) || url == nullptr) {
+    auto* session = LiveSessions().Find(internet);
+    if (session == nullptr || url == nullptr) {
         return nullptr;
     }
-    auto* session = static_cast<Session*>(internet);
     const std::string address = url;
     std::string extra;
     if (headers != nullptr) {
@@ -458,11 +442,10 @@ bool InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
-    if (!IsLive(LiveRequests(), file) || bytesRead == nullptr ||
-        (buffer == nullptr && bytesToRead > 0)) {
+    auto* r = LiveRequests().Find(file);
+    if (r == nullptr || bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0)) {
         return false;
     }
-    auto* r = static_cast<Request*>(file);
     auto* out = static_cast<char*>(buffer);
     if (!r->transfer) {
         return ReadFromFile(*r, out, bytesToRead, bytesRead);
@@ -490,12 +473,12 @@ bool InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
 }
 
 bool InternetCloseHandle(HINTERNET handle) {
-    if (IsLive(LiveRequests(), handle)) {
-        FreeRequest(static_cast<Request*>(handle));
+    if (auto* r = LiveRequests().Take(handle)) {
+        FreeRequest(r);
         return true;
     }
-    if (IsLive(LiveSessions(), handle)) {
-        FreeSession(static_cast<Session*>(handle));
+    if (auto* s = LiveSessions().Take(handle)) {
+        FreeSession(s);
         return true;
     }
     return false;

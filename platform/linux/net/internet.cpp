@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/common/live_handles.h"
 #include "platform/common/percent_decode.h"
 #include "platform/file_io.h"
 #include "platform/linux/net/net_protocol.h"
@@ -83,13 +84,15 @@ Helper& TheHelper() {
     return helper;
 }
 
-std::unordered_set<void*>& LiveSessions() {
-    static std::unordered_set<void*> live;
+// The handles given out. The session's callback and the caller may be on different threads
+// in a program of the caller's making, so every look-up goes through the sets' lock.
+common::LiveHandles<Session>& LiveSessions() {
+    static common::LiveHandles<Session> live;
     return live;
 }
 
-std::unordered_set<void*>& LiveRequests() {
-    static std::unordered_set<void*> live;
+common::LiveHandles<Request>& LiveRequests() {
+    static common::LiveHandles<Request> live;
     return live;
 }
 
@@ -133,13 +136,13 @@ std::string FileUrlToPath(const std::string& url) {
 }
 
 Request* LiveRequest(std::uint32_t id) {
-    for (void* live : LiveRequests()) {
-        auto* r = static_cast<Request*>(live);
-        if (r->id == id) {
-            return r;
+    Request* found = nullptr;
+    LiveRequests().ForEach([&](Request& r) {
+        if (r.id == id) {
+            found = &r;
         }
-    }
-    return nullptr;
+    });
+    return found;
 }
 
 std::string EnvironmentNow() {
@@ -160,12 +163,11 @@ void RetireHelper() {
         h.socket = -1;
     }
     h.input.clear();
-    for (void* live : LiveRequests()) {
-        auto* r = static_cast<Request*>(live);
-        if (!r->file) {
-            r->ended = true;
+    LiveRequests().ForEach([](Request& r) {
+        if (!r.file) {
+            r.ended = true;
         }
-    }
+    });
 }
 
 // Starts the helper beside the executable on one end of a socket pair. posix_spawn, not fork:
@@ -295,21 +297,20 @@ void WaitFor(Request& r, bool forBody) {
     }
 }
 
+// Frees a request taken out of the live set already.
 void FreeRequest(Request* r) {
     // A transfer not yet ended is stopped with its helper; the next request starts another.
     if (!r->file && !r->ended) {
         RetireHelper();
     }
     r->session->requests.erase(r);
-    LiveRequests().erase(r);
     delete r;
 }
 
 void FreeSession(Session* s) {
     while (!s->requests.empty()) {
-        FreeRequest(*s->requests.begin());
+        FreeRequest(LiveRequests().Take(*s->requests.begin()));
     }
-    LiveSessions().erase(s);
     delete s;
 }
 
@@ -323,7 +324,7 @@ HINTERNET OpenFileUrl(Session* session, const std::string& url) {
     r->session = session;
     r->file = std::move(file);
     session->requests.insert(r);
-    LiveRequests().insert(r);
+    LiveRequests().Add(r);
     return r;
 }
 
@@ -337,7 +338,7 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
     r->session = session;
     r->id = h.nextId++;
     session->requests.insert(r);
-    LiveRequests().insert(r);
+    LiveRequests().Add(r);
 
     std::string message;
     protocol::PutNumber(message, r->id);
@@ -357,7 +358,7 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
         }
         if (n <= 0) {
             RetireHelper();
-            FreeRequest(r);
+            FreeRequest(LiveRequests().Take(r));
             return nullptr;
         }
         sent += static_cast<std::size_t>(n);
@@ -366,7 +367,7 @@ HINTERNET OpenHttpUrl(Session* session, const std::string& url, const std::strin
     // The handle exists once the server has begun to answer.
     WaitFor(*r, false);
     if (!r->begun) {
-        FreeRequest(r);
+        FreeRequest(LiveRequests().Take(r));
         return nullptr;
     }
     return r;
@@ -382,35 +383,37 @@ HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* /*proxy
     auto* s = new Session;
     s->agent = agent != nullptr ? agent : "";
     s->direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
-    LiveSessions().insert(s);
+    LiveSessions().Add(s);
     return s;
 }
 
 bool InternetSetOptionA(HINTERNET internet, DWORD option, void* buffer, DWORD bufferLength) {
-    if (!LiveSessions().contains(internet) || option != INTERNET_OPTION_TOTAL_TIMEOUT ||
-        buffer == nullptr || bufferLength != sizeof(DWORD)) {
+    auto* session = LiveSessions().Find(internet);
+    if (session == nullptr || option != INTERNET_OPTION_TOTAL_TIMEOUT || buffer == nullptr ||
+        bufferLength != sizeof(DWORD)) {
         return false;
     }
     DWORD ms = 0;
     std::memcpy(&ms, buffer, sizeof ms);
-    static_cast<Session*>(internet)->totalTimeoutMs = static_cast<long>(ms);
+    session->totalTimeoutMs = static_cast<long>(ms);
     return true;
 }
 
 INTERNET_STATUS_CALLBACK InternetSetStatusCallbackA(HINTERNET internet,
                                                     INTERNET_STATUS_CALLBACK callback) {
-    if (!LiveSessions().contains(internet)) {
+    auto* session = LiveSessions().Find(internet);
+    if (session == nullptr) {
         return nullptr;
     }
-    return std::exchange(static_cast<Session*>(internet)->callback, callback);
+    return std::exchange(session->callback, callback);
 }
 
 HINTERNET InternetOpenUrlA(HINTERNET internet, const char* url, const char* headers,
                            DWORD headersLength, DWORD flags, std::uintptr_t /*context*/) {
-    if (!LiveSessions().contains(internet) || url == nullptr) {
+    auto* session = LiveSessions().Find(internet);
+    if (session == nullptr || url == nullptr) {
         return nullptr;
     }
-    auto* session = static_cast<Session*>(internet);
     const std::string address = url;
     std::string extra;
     if (headers != nullptr) {
@@ -431,11 +434,10 @@ bool InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
-    if (!LiveRequests().contains(file) || bytesRead == nullptr ||
-        (buffer == nullptr && bytesToRead > 0)) {
+    auto* r = LiveRequests().Find(file);
+    if (r == nullptr || bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0)) {
         return false;
     }
-    auto* r = static_cast<Request*>(file);
     if (r->file) {
         const std::size_t n = r->file->Read(buffer, bytesToRead);
         *bytesRead = static_cast<DWORD>(n);
@@ -461,12 +463,12 @@ bool InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
 }
 
 bool InternetCloseHandle(HINTERNET handle) {
-    if (LiveRequests().contains(handle)) {
-        FreeRequest(static_cast<Request*>(handle));
+    if (auto* r = LiveRequests().Take(handle)) {
+        FreeRequest(r);
         return true;
     }
-    if (LiveSessions().contains(handle)) {
-        FreeSession(static_cast<Session*>(handle));
+    if (auto* s = LiveSessions().Take(handle)) {
+        FreeSession(s);
         return true;
     }
     return false;
