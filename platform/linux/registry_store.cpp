@@ -10,11 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_set>
 
 #include "platform/common/copy_out.h"
+#include "platform/common/live_handles.h"
 #include "platform/common/registry_utf16.h"
 #include "platform/file_io.h"
 #include "platform/linux/desktop/autostart.h"
@@ -66,13 +65,8 @@ struct OpenKey {
     KeyRef ref;
 };
 
-std::mutex& HandleMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unordered_set<OpenKey*>& Handles() {
-    static std::unordered_set<OpenKey*> handles;
+common::LiveHandles<OpenKey>& Handles() {
+    static common::LiveHandles<OpenKey> handles;
     return handles;
 }
 
@@ -83,12 +77,11 @@ LONG Resolve(HKEY key, KeyRef& out) {
             return ERROR_SUCCESS;
         }
     }
-    const std::lock_guard<std::mutex> lock(HandleMutex());
-    auto* open = reinterpret_cast<OpenKey*>(key);
-    if (key == nullptr || Handles().count(open) == 0) {
+    OpenKey open;
+    if (!Handles().CopyOf(key, open)) {
         return ERROR_INVALID_HANDLE;
     }
-    out = open->ref;
+    out = std::move(open.ref);
     return ERROR_SUCCESS;
 }
 
@@ -104,8 +97,7 @@ LONG ResolveFor(HKEY key, REGSAM needed, KeyRef& out) {
 HKEY NewHandle(KeyRef ref) {
     auto* open = new OpenKey{std::move(ref)};
     open->ref.predefined = false;
-    const std::lock_guard<std::mutex> lock(HandleMutex());
-    Handles().insert(open);
+    Handles().Add(open);
     return reinterpret_cast<HKEY>(open);
 }
 
@@ -490,12 +482,9 @@ LONG RegCloseKey(HKEY key) {
             return ERROR_SUCCESS;
         }
     }
-    auto* open = reinterpret_cast<OpenKey*>(key);
-    {
-        const std::lock_guard<std::mutex> lock(HandleMutex());
-        if (key == nullptr || Handles().erase(open) == 0) {
-            return ERROR_INVALID_HANDLE;
-        }
+    OpenKey* open = Handles().Take(key);
+    if (open == nullptr) {
+        return ERROR_INVALID_HANDLE;
     }
     delete open;
     return ERROR_SUCCESS;

@@ -5,11 +5,10 @@
 // not got), and written in the 32-bit view. HKCU is not redirected, so its Run key is the
 // real autorun.
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/common/copy_out.h"
+#include "platform/common/live_handles.h"
 #include "platform/registry.h"
 #include "platform/win32/wide_text.h"
 
@@ -54,13 +53,8 @@ struct OpenKey {
     bool machine = false;
 };
 
-std::mutex& HandleMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unordered_set<OpenKey*>& Handles() {
-    static std::unordered_set<OpenKey*> handles;
+common::LiveHandles<OpenKey>& Handles() {
+    static common::LiveHandles<OpenKey> handles;
     return handles;
 }
 
@@ -73,13 +67,7 @@ bool Resolve(HKEY key, OpenKey& out) {
         }
         return true;
     }
-    const std::lock_guard<std::mutex> lock(HandleMutex());
-    auto* open = reinterpret_cast<OpenKey*>(key);
-    if (key == nullptr || Handles().count(open) == 0) {
-        return false;
-    }
-    out = *open;
-    return true;
+    return Handles().CopyOf(key, out);
 }
 
 // The view flag of each slot: below HKLM the first slot is the 32-bit view, the second the
@@ -97,8 +85,7 @@ REGSAM ViewFlag(const OpenKey& key, int slot) {
 
 HKEY NewHandle(const OpenKey& key) {
     auto* open = new OpenKey(key);
-    const std::lock_guard<std::mutex> lock(HandleMutex());
-    Handles().insert(open);
+    Handles().Add(open);
     return reinterpret_cast<HKEY>(open);
 }
 
@@ -261,12 +248,9 @@ LONG RegCloseKey(HKEY key) {
     if (PredefinedRoot(reinterpret_cast<std::uintptr_t>(key)) != nullptr) {
         return ERROR_SUCCESS;
     }
-    auto* open = reinterpret_cast<OpenKey*>(key);
-    {
-        const std::lock_guard<std::mutex> lock(HandleMutex());
-        if (key == nullptr || Handles().erase(open) == 0) {
-            return ERROR_INVALID_HANDLE;
-        }
+    OpenKey* open = Handles().Take(key);
+    if (open == nullptr) {
+        return ERROR_INVALID_HANDLE;
     }
     for (::HKEY view : open->views) {
         if (view != nullptr) {

@@ -1,12 +1,12 @@
-#include "platform/win32/internet_file_url.h"
+#include "platform/common/file_url_path.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/common/percent_decode.h"
-#include "platform/win32/wide_text.h"
+#include "platform/paths.h"
 
-namespace platform::win32 {
+namespace platform::common {
 
 namespace {
 
@@ -25,7 +25,7 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-std::wstring FileUrlPath(const std::string& url) {
+std::string FileUrlPath(const std::string& url, bool drivelessPaths) {
     if (!StartsWithNoCase(url, "file://")) {
         return {};
     }
@@ -34,15 +34,18 @@ std::wstring FileUrlPath(const std::string& url) {
         rest.erase(0, 9);
     }
     if (HasDriveLetter(rest)) {
-        return Widen(rest);  // written as a path already, backslashes and all
+        return rest;  // written as a path already, backslashes and all
     }
-    rest = common::PercentDecode(rest);
-    if (rest.empty() || rest[0] != '/' || !HasDriveLetter(rest.substr(1))) {
+    rest = PercentDecode(rest);
+    if (rest.empty() || rest[0] != '/') {
         return {};  // another host's files are out of reach
     }
-    rest.erase(0, 1);
-    std::replace(rest.begin(), rest.end(), '/', '\\');
-    return Widen(rest);
+    if (HasDriveLetter(rest.substr(1))) {
+        rest.erase(0, 1);
+        std::replace(rest.begin(), rest.end(), '/', '\\');
+        return rest;
+    }
+    return drivelessPaths ? ToModulePath(rest) : std::string();
 }
 
-}  // namespace platform::win32
+}  // namespace platform::common
