@@ -15,7 +15,8 @@
 #include <unordered_set>
 
 #include "platform/common/copy_out.h"
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/common/utf16.h"
 #include "platform/file_io.h"
 #include "platform/linux/desktop/autostart.h"
 #include "platform/linux/file_reading.h"

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
 #include "platform/file_io.h"
-#include "platform/linux/own_executable.h"
 #include "platform/linux/file_reading.h"
+#include "platform/linux/own_executable.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
 #include "platform/text.h"

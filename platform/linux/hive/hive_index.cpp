@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
 
 namespace platform::linux_detail {
 

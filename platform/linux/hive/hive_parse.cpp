@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/hive/line_reader.h"
 #include "platform/text.h"
 

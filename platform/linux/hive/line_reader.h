@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/hive/hive_parse.h"
 #include "platform/text.h"
 

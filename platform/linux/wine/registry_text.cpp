@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 
 namespace platform::linux_detail {
 

@@ -2,7 +2,7 @@
 // writer's output reading back to the very same bytes.
 #include <gtest/gtest.h>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/hive/hive_parse.h"
 
 using platform::common::Utf8ToUtf16Le;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/wine/registry_read.h"
-#include "tests/support/wine_text.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/wine_text.h"
 
 using platform::common::Utf16LeToUtf8;
 using platform::common::Utf8ToUtf16Le;
