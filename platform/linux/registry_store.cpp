@@ -23,6 +23,7 @@
 #include "platform/linux/hive/hive_edit.h"
 #include "platform/linux/hive/hive_parse.h"
 #include "platform/linux/hive/hive_read.h"
+#include "platform/linux/hive/hive_write.h"
 #include "platform/linux/wine/known_prefixes.h"
 #include "platform/linux/wine/prefix_paths.h"
 #include "platform/linux/wine/registry_read.h"
@@ -39,6 +40,7 @@ using common::NamesEqual;
 using linux_detail::HiveFileKind;
 using linux_detail::HiveKey;
 using linux_detail::HiveValue;
+using linux_detail::IsTextType;
 
 struct Root {
     std::uint32_t number;
@@ -152,10 +154,6 @@ bool IsRunKeyOrAbove(const KeyRef& ref) {
 
 bool IsRunKey(const KeyRef& ref) {
     return ref.path.size() == kRunPath.size() && IsRunKeyOrAbove(ref);
-}
-
-bool IsTextType(DWORD type) {
-    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
 std::string HiveFolder() {

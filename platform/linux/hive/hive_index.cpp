@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/common/names_without_case.h"
+#include "platform/linux/hive/hive_hashes.h"
 
 namespace platform::linux_detail {
 

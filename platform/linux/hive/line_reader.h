@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/common/utf16.h"
-#include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_bytes.h"
 #include "platform/text.h"
 
 namespace platform::linux_detail {

@@ -4,6 +4,8 @@
 
 #include "platform/common/names_without_case.h"
 #include "platform/common/utf16.h"
+#include "platform/linux/hive/hive_hashes.h"
+#include "platform/linux/hive/hive_text.h"
 #include "platform/linux/hive/line_heads.h"
 #include "platform/linux/hive/line_reader.h"
 #include "platform/linux/wine/registry_text.h"

@@ -4,6 +4,7 @@
 
 #include "platform/common/utf16.h"
 #include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_write.h"
 
 using platform::common::Utf8ToUtf16Le;
 using platform::linux_detail::HiveFileKind;
