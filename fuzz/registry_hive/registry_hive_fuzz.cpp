@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_write.h"
 
 using platform::linux_detail::HiveFileKind;
 using platform::linux_detail::HiveKey;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_text.h"
 #include "platform/linux/wine/registry_index.h"
 #include "platform/linux/wine/registry_text.h"
 

@@ -1,6 +1,7 @@
 #include "platform/common/profile_parse.h"
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/common/utf16.h"
 #include "platform/text.h"
 
 namespace platform::common {

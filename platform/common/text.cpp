@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/common/utf8.h"
+
 namespace platform {
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -55,19 +57,6 @@ const std::uint16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string DecodeTextLine(std::string_view bytes) {
@@ -79,9 +68,9 @@ std::string DecodeTextLine(std::string_view bytes) {
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         if (c >= 0x80 && c <= 0x9F) {
-            AppendUtf8(out, kCp1252High[c - 0x80]);
+            common::AppendUtf8(out, kCp1252High[c - 0x80]);
         } else {
-            AppendUtf8(out, c);
+            common::AppendUtf8(out, c);
         }
     }
     return out;

@@ -14,13 +14,15 @@
 
 #include "platform/common/copy_out.h"
 #include "platform/common/live_handles.h"
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/common/utf16.h"
 #include "platform/file_io.h"
 #include "platform/linux/desktop/autostart.h"
 #include "platform/linux/file_reading.h"
 #include "platform/linux/hive/hive_edit.h"
 #include "platform/linux/hive/hive_parse.h"
 #include "platform/linux/hive/hive_read.h"
+#include "platform/linux/hive/hive_write.h"
 #include "platform/linux/wine/registry_layers.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
@@ -35,6 +37,7 @@ using common::NamesEqual;
 using linux_detail::HiveFileKind;
 using linux_detail::HiveKey;
 using linux_detail::HiveValue;
+using linux_detail::IsTextType;
 
 struct Root {
     std::uint32_t number;
@@ -141,10 +144,6 @@ bool IsRunKeyOrAbove(const KeyRef& ref) {
 
 bool IsRunKey(const KeyRef& ref) {
     return ref.path.size() == kRunPath.size() && IsRunKeyOrAbove(ref);
-}
-
-bool IsTextType(DWORD type) {
-    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
 std::string HiveFolder() {

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {

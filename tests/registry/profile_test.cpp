@@ -2,7 +2,7 @@
 // reading, and writes that leave every other line of the file as it was.
 #include <gtest/gtest.h>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/profile.h"
 #include "tests/support/temp_tree.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/registry.h"
 #include "tests/support/hive_text.h"
 #include "tests/support/temp_tree.h"

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "platform/common/registry_utf16.h"
 #include "registry/registry.h"
 #include "tests/support/hive_text.h"
 #include "tests/support/temp_tree.h"

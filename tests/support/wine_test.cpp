@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/desktop/spawn.h"
 #include "platform/linux/wine/registry_read.h"
 #include "tests/support/x_session.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 
 // The head of a file whose keys are relative to `root` (written as Wine writes it, with
 // doubled backslashes).

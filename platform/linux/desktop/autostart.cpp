@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
 #include "platform/file_io.h"
 #include "platform/linux/desktop/desktop_entry_file.h"
 #include "platform/linux/file_reading.h"

@@ -1,6 +1,11 @@
 #include "platform/linux/hive/hive_edit.h"
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/common/utf16.h"
+#include "platform/linux/hive/hive_format.h"
+#include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_text.h"
+#include "platform/linux/hive/hive_write.h"
 #include "platform/text.h"
 
 namespace platform::linux_detail {
@@ -11,10 +16,6 @@ using common::Utf16LeToUtf8;
 using common::Utf8ToUtf16Le;
 
 namespace {
-
-constexpr DWORD kRegSz = 1;
-constexpr DWORD kRegExpandSz = 2;
-constexpr DWORD kRegMultiSz = 7;
 
 using hive_text::TrimLeft;
 using hive_text::TrimRight;
@@ -296,11 +297,9 @@ bool Edit(std::string& text, std::string_view rootName, const std::vector<std::s
         if (added.empty()) {
             return section && value == nullptr;  // the root needs no section of its own
         }
-        const bool textType =
-            value != nullptr &&
-            (value->type == kRegSz || value->type == kRegExpandSz || value->type == kRegMultiSz);
+        const bool textType = value != nullptr && IsTextType(value->type);
         // REGEDIT4 reads hex data of text values in the ANSI code page, not in UTF-16.
-        if (textType && TrimRight(TrimLeft(place.header)) == "REGEDIT4" &&
+        if (textType && TrimRight(TrimLeft(place.header)) == kHeader4 &&
             added.find("=hex") != std::string::npos) {
             return false;
         }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_tree.h"
 
 namespace platform::linux_detail {
 

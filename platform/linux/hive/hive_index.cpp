@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/linux/hive/hive_hashes.h"
 
 namespace platform::linux_detail {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_bytes.h"
 
 namespace platform::linux_detail {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/registry_utf16.h"
-#include "platform/linux/hive/hive_parse.h"
+#include "platform/common/utf16.h"
+#include "platform/linux/hive/hive_bytes.h"
 #include "platform/text.h"
 
 namespace platform::linux_detail {

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/common/utf16.h"
 
 namespace platform::linux_detail {
 

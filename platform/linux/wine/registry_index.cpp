@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
+#include "platform/common/utf16.h"
+#include "platform/linux/hive/hive_hashes.h"
+#include "platform/linux/hive/hive_text.h"
 #include "platform/linux/hive/line_heads.h"
 #include "platform/linux/hive/line_reader.h"
 #include "platform/linux/wine/registry_text.h"

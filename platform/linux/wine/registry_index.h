@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/linux/hive/hive_bytes.h"
 #include "platform/linux/hive/hive_index.h"
-#include "platform/linux/hive/hive_parse.h"
 
 namespace platform::linux_detail {
 

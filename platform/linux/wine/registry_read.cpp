@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/names_without_case.h"
 #include "platform/linux/file_reading.h"
 #include "platform/linux/hive/hive_read.h"
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
+#include "platform/linux/hive/hive_text.h"
+#include "platform/registry.h"
 
 namespace platform::linux_detail {
 
@@ -17,8 +19,6 @@ using hive_text::ParseHexNumber;
 using hive_text::TrimLeft;
 using hive_text::TrimRight;
 
-constexpr DWORD kRegSz = 1;
-constexpr DWORD kRegDword = 4;
 constexpr std::uint16_t kBackslash = 0x5C;
 
 void AppendUnit(std::string& out, unsigned unit) {
@@ -196,12 +196,12 @@ bool ReadWineValue(std::string_view line, HiveValue& value) {
     std::string_view rest = TrimRight(TrimLeft(line.substr(dataStart)));
     value.data.clear();
     if (!rest.empty() && rest.front() == '"') {
-        value.type = kRegSz;
+        value.type = REG_SZ;
         return ReadQuotedData(rest, value.data);
     }
     if (StartsWith(rest, "str")) {
         rest.remove_prefix(3);
-        value.type = kRegSz;
+        value.type = REG_SZ;
         return ReadTypeAndColon(rest, value.type) && ReadQuotedData(rest, value.data);
     }
     if (StartsWith(rest, "dword:")) {
@@ -209,7 +209,7 @@ bool ReadWineValue(std::string_view line, HiveValue& value) {
         if (!ParseHexNumber(rest.substr(6), 8, number)) {
             return false;
         }
-        value.type = kRegDword;
+        value.type = REG_DWORD;
         for (int k = 0; k < 4; ++k) {
             value.data += static_cast<char>((number >> (8 * k)) & 0xFF);
         }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/hive/hive_index.h"
 #include "platform/linux/hive/hive_parse.h"
 #include "platform/linux/hive/hive_read.h"

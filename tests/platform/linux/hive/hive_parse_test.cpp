@@ -2,8 +2,9 @@
 // writer's output reading back to the very same bytes.
 #include <gtest/gtest.h>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/hive/hive_parse.h"
+#include "platform/linux/hive/hive_write.h"
 
 using platform::common::Utf8ToUtf16Le;
 using platform::linux_detail::HiveFileKind;

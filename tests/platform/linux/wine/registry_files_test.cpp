@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 #include "platform/linux/wine/registry_read.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/wine_text.h"

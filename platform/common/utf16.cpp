@@ -1,7 +1,8 @@
-#include "platform/common/registry_utf16.h"
+#include "platform/common/utf16.h"
 
 #include <cstdint>
 
+#include "platform/common/utf8.h"
 #include "platform/text.h"
 
 namespace platform::common {
@@ -9,24 +10,6 @@ namespace platform::common {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 void AppendUnit(std::string& out, std::uint16_t unit) {
     out += static_cast<char>(unit & 0xFF);
@@ -50,10 +33,6 @@ std::uint16_t UnitAt(std::string_view bytes, std::size_t i) {
 }
 
 }  // namespace
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
 
 std::string Utf8ToUtf16Le(std::string_view bytes) {
     const std::string utf8 = DecodeTextLine(bytes);
@@ -112,26 +91,6 @@ bool IsValidUtf16Le(std::string_view bytes) {
         }
     }
     return true;
-}
-
-bool NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string FoldName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        c = AsciiLower(c);
-    }
-    return out;
 }
 
 }  // namespace platform::common

@@ -16,10 +16,4 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-16LE (even length, surrogates paired).
 bool IsValidUtf16Le(std::string_view bytes);
 
-// ASCII letters compared without case, every other byte exactly: the registry's and the
-// profile files' rule for names.
-bool NamesEqual(std::string_view a, std::string_view b);
-char AsciiLower(char c);
-std::string FoldName(std::string_view name);
-
 }  // namespace platform::common
