@@ -1,14 +1,10 @@
-// Reading a whole hive, profile or desktop-entry file at once. Internal to the Linux layer.
+// Reading files safely: a regular file only, never blocking on a pipe planted under its name,
+// whole or a part at a time. Internal to the Linux layer.
 #pragma once
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 
 namespace platform::linux_detail {
@@ -22,26 +18,6 @@ enum class WholeFile {
 // A regular file at the host path opened for reading (never blocking on a pipe planted under
 // the name); -1 when there is none.
 int OpenRegularForReading(const std::string& nativePath);
-
-// What tells one file apart from another, or from itself changed: a change always moves the
-// change time, and a file replaced is a new inode.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-inline FileIdentity IdentityOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
 
 // An open file, closed when it goes.
 class FileDescriptor {
@@ -64,48 +40,6 @@ bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& out);
 // meanwhile is read as it was.
 std::function<bool(std::uint64_t, std::size_t, std::string&)> ReaderOf(
     int fd, std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
-
-// What reads learnt of each file, kept while the file stays the same file; shared by the
-// callers of one process.
-template <class T>
-class FileCache {
-  public:
-    // The entry of the file at `path` when it was made from the file as it is; a stale one is
-    // let go.
-    std::shared_ptr<const T> Find(const std::string& path, const FileIdentity& identity) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const auto it = entries_.find(path);
-        if (it == entries_.end()) {
-            return nullptr;
-        }
-        if (it->second.identity == identity) {
-            return it->second.value;
-        }
-        entries_.erase(it);
-        return nullptr;
-    }
-    void Put(const std::string& path, const FileIdentity& identity,
-             std::shared_ptr<const T> value) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        entries_[path] = {identity, std::move(value)};
-    }
-    void Erase(const std::string& path) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        entries_.erase(path);
-    }
-    void Clear() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        entries_.clear();
-    }
-
-  private:
-    struct Entry {
-        FileIdentity identity;
-        std::shared_ptr<const T> value;
-    };
-    std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
-};
 
 // The whole content of the file at the host path, when it is at most maxSize bytes.
 WholeFile ReadWholeFile(const std::string& nativePath, std::size_t maxSize, std::string& bytes);

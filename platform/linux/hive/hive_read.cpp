@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/linux/file_cache.h"
 #include "platform/linux/file_reading.h"
 
 namespace platform::linux_detail {

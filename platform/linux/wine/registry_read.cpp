@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/common/names_without_case.h"
+#include "platform/linux/file_cache.h"
 #include "platform/linux/file_reading.h"
 #include "platform/linux/hive/hive_read.h"
 
