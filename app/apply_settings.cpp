@@ -5,7 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "internet/internet.h"
 #include "lang/lang_text.h"
-#include "misc/numbers.h"
+#include "misc/docking_place.h"
 #include "misc/path_utils.h"
 #include "misc/text_utils.h"
 #include "platform/form.h"
@@ -46,9 +46,8 @@ void ShowSetting(int index, bool on, int cellX, std::int16_t tipOn, std::int16_t
 void PaintPositionButton() {
     platform::PictureBox& button = Main->BtnCfg(3);
     CopyFace(Main->icons(kStripFixed), 64, button);
-    const int horizontal = Clamp(Settings.Position & 15, 0, 2);
-    const int vertical = Clamp(Settings.Position / 16, 0, 2);
-    button.FillCircle(kMarkerX[horizontal], kMarkerY[vertical], kMarkerRadius);
+    const DockingPlace place = DockingPlace::FromPosition(Settings.Position);
+    button.FillCircle(kMarkerX[place.Horizontal()], kMarkerY[place.Vertical()], kMarkerRadius);
     button.MakeDrawingThePicture();
     button.SetToolTip(Tip(4103));
 }

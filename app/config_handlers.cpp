@@ -4,6 +4,7 @@
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "lang/load_language.h"
+#include "misc/docking_place.h"
 #include "misc/text_utils.h"
 #include "platform/form.h"
 #include "window/main_form.h"
@@ -81,7 +82,7 @@ void ConfigMouseDown(int index, int /*button*/, int /*shift*/, int x, int y) {
     if (index != kPositionButton || Main == nullptr || !Main->BtnCfg.Has(kPositionButton)) {
         return;
     }
-    Settings.Position = static_cast<std::int16_t>(HorizontalPlace(x) + 16 * VerticalPlace(y));
+    Settings.Position = DockingPlace(VerticalPlace(y), HorizontalPlace(x)).ToPosition();
     DockWindow();
     ApplySettings(-1);
     // The window may have moved under the pointer: put it back over the spot pressed.

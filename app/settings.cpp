@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/program_values.h"
+#include "misc/docking_place.h"
 #include "misc/file_utils.h"
 #include "misc/numbers.h"
 #include "misc/text_utils.h"
@@ -119,9 +120,7 @@ void ApplyRecord(const std::string& record) {
     } else if (key == "SkinMode") {
         Settings.SkinMode = Clamp(number, std::int16_t{0}, std::int16_t{4});
     } else if (key == "Position") {
-        const int vertical = Clamp(number / 16, 0, 2);
-        const int horizontal = Clamp(static_cast<std::uint16_t>(number) & 0x0F, 0, 2);
-        Settings.Position = static_cast<std::int16_t>(16 * vertical + horizontal);
+        Settings.Position = DockingPlace::FromPosition(number).ToPosition();
     }
 }
 

@@ -10,8 +10,8 @@ struct SettingsRecord {
     bool PlaySnds = true;
     bool WinOnTop = false;
     std::int16_t SkinMode = 0;
-    // 16 times the vertical place (0 top, 1 middle, 2 bottom) plus the horizontal place
-    // (0 right, 1 centre, 2 left).
+    // The docking place as stored: 16 times the vertical place plus the horizontal place
+    // (misc/docking_place.h reads and makes it).
     std::int16_t Position = 0;
 };
 

@@ -161,7 +161,7 @@ bool MainLoadWindow() {
 
 void StartupRequests() {
     // The pings' answers are never read; a failed ping changes nothing.
-    ProgressLabel* const label = std::exchange(DownloadProgressLabel, nullptr);
+    platform::ProgressLabel* const label = std::exchange(DownloadProgressLabel, nullptr);
     if (IsInstallSwitch(platform::CommandLineArguments())) {
         SendInstallPing();
     }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "lang/lang_text.h"
-#include "misc/progress_label.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "platform/progress_label.h"
 
-ProgressLabel* DigestProgressLabel = nullptr;
+platform::ProgressLabel* DigestProgressLabel = nullptr;
 std::int16_t DigestProgressMessage = 9;
 
 namespace {

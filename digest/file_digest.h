@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
 class ProgressLabel;
+}
 
 // Where the digest writes its progress (message DigestProgressMessage with the percentage);
 // nothing is written while no label is attached.
-extern ProgressLabel* DigestProgressLabel;
+extern platform::ProgressLabel* DigestProgressLabel;
 extern std::int16_t DigestProgressMessage;
 
 // 32 hexadecimal characters in capitals, or the empty text on any failure (missing or

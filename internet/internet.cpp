@@ -8,16 +8,16 @@
 #include "misc/do_events.h"
 #include "misc/file_utils.h"
 #include "misc/path_utils.h"
-#include "misc/progress_label.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/internet.h"
 #include "platform/process.h"
+#include "platform/progress_label.h"
 
 std::string BaseUrl;
 std::int32_t UpdateSize = 0;
 std::string UpdateVersionText;
-ProgressLabel* DownloadProgressLabel = nullptr;
+platform::ProgressLabel* DownloadProgressLabel = nullptr;
 std::int16_t DownloadProgressMessage = 8;
 
 namespace {

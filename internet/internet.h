@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
 class ProgressLabel;
+}
 
 // The maker's web server; every request of the program goes there.
 inline constexpr char MakerHost[] = "www.velorinmenu.com";
@@ -20,7 +22,7 @@ extern std::string UpdateVersionText;
 
 // Where downloads write their progress (message DownloadProgressMessage with the version,
 // the bytes received and the bytes expected); nothing is written while none is attached.
-extern ProgressLabel* DownloadProgressLabel;
+extern platform::ProgressLabel* DownloadProgressLabel;
 extern std::int16_t DownloadProgressMessage;
 
 // What a download may take: a body longer than MaxBytes fails it (what was written is

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "internet/internet.h"
 #include "misc/text_utils.h"
+#include "platform/build_facts.h"
 #include "platform/file_io.h"
 
 std::string UpdateSetupName;
@@ -16,6 +17,11 @@ namespace {
 constexpr std::size_t kDigestLength = 32;
 
 }  // namespace
+
+std::int16_t ThisProductNumber() {
+    return platform::ThisBuild() == platform::Build::Linux ? LinuxProductNumber
+                                                           : WindowsProductNumber;
+}
 
 std::string SetupNameFor(std::int16_t product, const std::string& versionText) {
     switch (product) {
@@ -182,7 +188,7 @@ bool ReadUpdateList(UpdateListReader& list, UpdateRecord& found, bool& newer) {
             return false;
         }
         // The two texts carry nothing this program uses; they are read only to pass them.
-        if (record.Product == ThisProductNumber && record.Version > ProgramVersion) {
+        if (record.Product == ThisProductNumber() && record.Version > ProgramVersion) {
             found = record;  // the last matching record wins, highest or not
             newer = true;
         }
@@ -211,7 +217,7 @@ bool CheckForUpdate() {
         return false;
     }
     UpdateVersionText = FormatVersion(found.Version);
-    UpdateSetupName = SetupNameFor(ThisProductNumber, UpdateVersionText);
+    UpdateSetupName = SetupNameFor(ThisProductNumber(), UpdateVersionText);
     UpdateSize = found.Size;
     UpdateDigest = found.Digest;
     return !UpdateSetupName.empty();

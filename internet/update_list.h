@@ -13,12 +13,8 @@ class InputFile;
 // package installer installs. A record for the one is never offered to the other.
 inline constexpr std::int16_t WindowsProductNumber = 4;
 inline constexpr std::int16_t LinuxProductNumber = 104;
-// The number of this build: the build system says which one it is.
-#ifdef VM_LINUX_BUILD
-inline constexpr std::int16_t ThisProductNumber = LinuxProductNumber;
-#else
-inline constexpr std::int16_t ThisProductNumber = WindowsProductNumber;
-#endif
+// The number of this build, as the platform says which build it is.
+std::int16_t ThisProductNumber();
 
 // The file name under which a product's setup of the given version text ("1.03.00") is
 // asked for: "VelorinMenu-1.03.00-setup.exe" for the Windows build,

@@ -133,7 +133,7 @@ void LoadLanguage() {
     SetBusy(false);
 }
 
-void ListLanguages(TextList& list, const std::string& prefix) {
+void ListLanguages(platform::TextList& list, const std::string& prefix) {
     list.Clear();
     for (const std::string& file : LanguageFiles()) {
         const std::string name = PathPart(PathNoExtension, file);

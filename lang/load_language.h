@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "lang/text_list.h"
+#include "platform/text_list.h"
 
 // Reads the file of Settings.Language into Messages; falls back to "English" (and sets
 // Language so) when that file is missing or the name is not a plain file name (a separator,
@@ -12,7 +12,7 @@ void LoadLanguage();
 
 // Empties list and adds prefix plus the name without extension of every "*.lng" file of
 // LanguagesFolder (the extension in any case) whose name is a language's name.
-void ListLanguages(TextList& list, const std::string& prefix);
+void ListLanguages(platform::TextList& list, const std::string& prefix);
 
 // An empty message table and an empty sorting list.
 void ResetLangState();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/text_list.h"
+#include "platform/text_list.h"
 
-class SortedTextList : public TextList {
+class SortedTextList : public platform::TextList {
   public:
     void Clear() override;
     void Add(const std::string& text) override;

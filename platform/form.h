@@ -10,10 +10,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "lang/text_list.h"
-#include "misc/progress_label.h"
+#include "platform/progress_label.h"
+#include "platform/text_list.h"
 
 namespace platform {
 
@@ -147,10 +148,16 @@ class PictureBox : public Control {
     virtual void OnClick(ClickHandler handler) = 0;
 };
 
-// A list box. Sorted lists keep their entries in the program's one list order.
+// The order of a sorted list: negative when a sorts before b, positive when after, 0 when the
+// two are the same.
+using TextOrder = int (*)(std::string_view a, std::string_view b);
+
+// A list box.
 class ListBox : public Control, public TextList {
   public:
-    virtual void SetSorted(bool sorted) = 0;
+    // Entries added from now on go after every entry that does not sort after them in this
+    // order, so equal entries keep the order they came in; null adds them at the end.
+    virtual void SetOrder(TextOrder order) = 0;
     virtual void OnClick(ClickHandler handler) = 0;
 };
 

@@ -111,7 +111,8 @@ function(vm_add_windows_x11_test name)
                        PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 
-# The raw Win32 form, checked through Win32 itself; its pictures are compared with the files.
+# The raw Win32 form, checked through Win32 itself; its pictures are compared with the files,
+# its sorted list with the program's list order (vm_lang).
 if(TARGET vm_platform_form)
   vm_add_windows_x11_test(window_win32_form_tests
                           ${vm_win32_tests}/form_test.cpp

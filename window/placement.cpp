@@ -25,8 +25,8 @@ std::int16_t NextBlinkCount(std::int16_t count) {
 
 }  // namespace
 
-TwipPoint DockPlace(std::int16_t position, const platform::Rect& area, int widthPixels,
-                    int heightPixels, double twipsPerPixelX, double twipsPerPixelY) {
+TwipPoint DockPlaceInTwips(DockingPlace where, const platform::Rect& area, int widthPixels,
+                           int heightPixels, double twipsPerPixelX, double twipsPerPixelY) {
     const double left = RoundHalfEven(area.left * twipsPerPixelX);
     const double right = RoundHalfEven(area.right * twipsPerPixelX);
     const double top = RoundHalfEven(area.top * twipsPerPixelY);
@@ -34,35 +34,37 @@ TwipPoint DockPlace(std::int16_t position, const platform::Rect& area, int width
     const double w = widthPixels * twipsPerPixelX;
     const double h = heightPixels * twipsPerPixelY;
     TwipPoint place;
-    switch (position & 15) {
+    switch (where.Horizontal()) {
         case 0:
             place.x = right - w - kMargin;
             break;
         case 1:
             place.x = left + ((right - left + 1) - w) / 2;
             break;
-        case 2:
+        default:
             // From the work area's own edge, like every other place: on a desktop of several
             // screens the primary one need not start at the desktop's origin.
             place.x = left + kMargin;
-            break;
-        default:
-            place.x = 0;
     }
-    switch (position / 16) {
+    switch (where.Vertical()) {
         case 0:
             place.y = top + kMargin;
             break;
         case 1:
             place.y = top + ((bottom - top + 1) - h) / 2;
             break;
-        case 2:
-            place.y = bottom - h - kMargin;
-            break;
         default:
-            place.y = 0;
+            place.y = bottom - h - kMargin;
     }
     return place;
+}
+
+platform::Point DockPlace(DockingPlace where, const platform::Rect& area, int widthPixels,
+                          int heightPixels, double twipsPerPixelX, double twipsPerPixelY) {
+    const TwipPoint place =
+        DockPlaceInTwips(where, area, widthPixels, heightPixels, twipsPerPixelX, twipsPerPixelY);
+    return {static_cast<int>(RoundHalfEven(place.x / twipsPerPixelX)),
+            static_cast<int>(RoundHalfEven(place.y / twipsPerPixelY))};
 }
 
 void ShapeMouseDown(int /*index*/, int button, int /*shift*/, int /*x*/, int /*y*/) {
@@ -110,10 +112,10 @@ void DockWindow() {
         return;
     }
     platform::PictureBox& shape = Main->picShape(CurrentShape);
-    const TwipPoint place = DockPlace(Settings.Position, platform::WorkArea(), shape.Width(),
-                                      shape.Height(), TwipsPerPixelX, TwipsPerPixelY);
-    Main->Window->Move(static_cast<int>(std::nearbyint(place.x / TwipsPerPixelX)),
-                       static_cast<int>(std::nearbyint(place.y / TwipsPerPixelY)));
+    const platform::Point place =
+        DockPlace(DockingPlace::FromPosition(Settings.Position), platform::WorkArea(),
+                  shape.Width(), shape.Height(), TwipsPerPixelX, TwipsPerPixelY);
+    Main->Window->Move(place.x, place.y);
     if (SkipPointerMove) {
         SkipPointerMove = false;
         return;

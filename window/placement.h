@@ -2,18 +2,26 @@
 #pragma once
 #include <cstdint>
 
+#include "misc/docking_place.h"
 #include "platform/form.h"
 
-// Where a shape of the given size in pixels is docked for a Position on a work area given in
+// Where a shape of the given size in pixels is docked at a place on a work area given in
 // pixels (the primary screen's, which need not start at the desktop's origin): the window's
 // top-left corner in twips (may have a fraction), every place measured from the work area's
-// own edges.
+// own edges, which are rounded to whole twips first, a half to the even neighbour.
 struct TwipPoint {
     double x = 0;
     double y = 0;
 };
-TwipPoint DockPlace(std::int16_t position, const platform::Rect& workArea, int widthPixels,
-                    int heightPixels, double twipsPerPixelX, double twipsPerPixelY);
+TwipPoint DockPlaceInTwips(DockingPlace place, const platform::Rect& workArea, int widthPixels,
+                           int heightPixels, double twipsPerPixelX, double twipsPerPixelY);
+
+// The same corner in pixels, each coordinate rounded a half to the even neighbour. The place
+// is worked out in twips even so: the margin is 150 twips and the edges are whole twips, which
+// at other than 15 twips a pixel are not whole pixels, and the window must land on the same
+// pixel it always has.
+platform::Point DockPlace(DockingPlace place, const platform::Rect& workArea, int widthPixels,
+                          int heightPixels, double twipsPerPixelX, double twipsPerPixelY);
 
 // MouseDown of picShape: a left press toggles; another button on the open panel shows the
 // next skin; another button on the closed shape does nothing. Only the button is used.

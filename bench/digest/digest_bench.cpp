@@ -18,8 +18,8 @@
 
 #include "bench/bench_figures.h"
 #include "digest/file_digest.h"
-#include "misc/progress_label.h"
 #include "platform/paths.h"
+#include "platform/progress_label.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string RunMd5sum(const std::string& native) {
 }
 
 // The label the window attaches: here it only counts what it is given.
-class CountingLabel : public ProgressLabel {
+class CountingLabel : public platform::ProgressLabel {
   public:
     void SetText(const std::string&) override { ++texts; }
     void Repaint() override {}

@@ -17,15 +17,15 @@
 #include "internet/internet.h"
 #include "lang/messages.h"
 #include "misc/do_events.h"
-#include "misc/progress_label.h"
 #include "platform/paths.h"
+#include "platform/progress_label.h"
 #include "tests/internet/maker_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class LastTextLabel : public ProgressLabel {
+class LastTextLabel : public platform::ProgressLabel {
   public:
     void SetText(const std::string& text) override { last = text; }
     void Repaint() override { ++repaints; }

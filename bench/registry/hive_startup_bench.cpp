@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "bench/bench_figures.h"

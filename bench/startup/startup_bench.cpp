@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/program_values.h"
 #include "app/startup.h"

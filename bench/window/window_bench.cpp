@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/form.h"

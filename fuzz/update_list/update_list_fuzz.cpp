@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool newer = false;
     if (ReadUpdateList(list, found, newer) && newer) {
         // A found record is for this program and newer than it.
-        if (found.Product != ThisProductNumber || found.Digest.size() % 32 != 0) {
+        if (found.Product != ThisProductNumber() || found.Digest.size() % 32 != 0) {
             __builtin_trap();
         }
     }

@@ -21,7 +21,7 @@
 
 #include "app/program_values.h"
 #include "lang/load_language.h"
-#include "misc/progress_label.h"
+#include "platform/progress_label.h"
 #include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +115,7 @@ std::int64_t OpenFilePosition(const std::string& native) {
 
 // Records what the digest writes into it, in order ("T:" text, "R" repaint), with the time
 // of each call.
-class RecordingLabel : public ProgressLabel {
+class RecordingLabel : public platform::ProgressLabel {
   public:
     void SetText(const std::string& text) override {
         events.push_back("T:" + text);

@@ -193,7 +193,7 @@ TEST_F(FaultX11Test, SecondStartWhileTheFirstIsHeldUpEndsAtOnce) {
 
 TEST_F(FaultX11Test, WhileARequestIsHeldUpTheWindowWorksAndAQuitEndsAtOnce) {
     // The setup of a listed update, for the case that holds up its download.
-    const std::string setupName = SetupNameFor(ThisProductNumber, "1.03.00");
+    const std::string setupName = SetupNameFor(ThisProductNumber(), "1.03.00");
     server->Serve("/_updates.dat", UpdateListAt(10300));
     server->Serve("/" + setupName, std::string(1000, 's'));
     server->Serve("/_menu-run", std::string(2000, 'r'));
@@ -309,9 +309,9 @@ TEST_F(FaultX11Test, DiskFullDuringAnUpdateLeavesNothingStartedAndTheProgramGoes
     }
     ASSERT_EQ(digest.size(), 32u);
     std::transform(digest.begin(), digest.end(), digest.begin(), ::toupper);
-    const std::string setupName = SetupNameFor(ThisProductNumber, "1.03.00");
+    const std::string setupName = SetupNameFor(ThisProductNumber(), "1.03.00");
     PublishedProduct update;
-    update.Product = ThisProductNumber;
+    update.Product = ThisProductNumber();
     update.Version = 10300;
     update.Size = static_cast<std::int32_t>(setup.size());
     update.Digest = digest;

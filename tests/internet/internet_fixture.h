@@ -6,12 +6,12 @@
 
 #include "app/program_values.h"
 #include "lang/messages.h"
-#include "misc/progress_label.h"
+#include "platform/progress_label.h"
 #include "tests/internet/maker_server.h"
 #include "tests/support/temp_tree.h"
 
 // A label that keeps every text it was given, and counts its repaints.
-class RecordingLabel : public ProgressLabel {
+class RecordingLabel : public platform::ProgressLabel {
   public:
     void SetText(const std::string& text) override { texts.push_back(text); }
     void Repaint() override { ++repaints; }

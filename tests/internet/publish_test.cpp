@@ -56,7 +56,7 @@ TEST_F(PublishTest, ProgramReadsBackAndVerifiesWhatTheToolPublished) {
     // Both builds' setups and another product's.
     const std::string windowsName = SetupNameFor(WindowsProductNumber, "1.03.00");
     const std::string linuxName = SetupNameFor(LinuxProductNumber, "1.03.00");
-    const std::string own = ThisProductNumber == LinuxProductNumber ? linuxName : windowsName;
+    const std::string own = ThisProductNumber() == LinuxProductNumber ? linuxName : windowsName;
     WriteFile("maker/" + windowsName, Bytes(70001, 1));
     WriteFile("maker/" + linuxName, Bytes(50003, 3));
     WriteFile("maker/sub dir/other setup.exe", Bytes(5, 2));

@@ -29,9 +29,9 @@ std::string Counted(const std::string& s) {
 const std::string kDigest = "0123456789ABCDEF0123456789abcdef";
 
 // This build's product number, and the other build's, whose records it must pass over.
-constexpr std::int16_t kOwn = ThisProductNumber;
-constexpr std::int16_t kOther =
-    ThisProductNumber == LinuxProductNumber ? WindowsProductNumber : LinuxProductNumber;
+const std::int16_t kOwn = ThisProductNumber();
+const std::int16_t kOther =
+    ThisProductNumber() == LinuxProductNumber ? WindowsProductNumber : LinuxProductNumber;
 
 // A record with the given extra length and the bytes that follow it, then the two texts and
 // two blocks.
@@ -120,7 +120,7 @@ TEST(UpdateList, RecordsAsLaidDown) {
         }
         EXPECT_EQ(newer, c.newer);
         if (c.newer) {
-            EXPECT_EQ(found.Product, ThisProductNumber);
+            EXPECT_EQ(found.Product, ThisProductNumber());
             EXPECT_EQ(found.Version, c.version);
             EXPECT_EQ(found.Size, c.size);
             EXPECT_EQ(found.Digest, c.digest);
@@ -129,11 +129,11 @@ TEST(UpdateList, RecordsAsLaidDown) {
 }
 
 TEST(UpdateList, EachBuildHasItsNumberAndItsSetup) {
-    // The build system's choice, checked against the compiler's own idea of the target.
+    // The platform's word, checked against the compiler's own idea of the target.
 #ifdef __linux__
-    EXPECT_EQ(ThisProductNumber, LinuxProductNumber);
+    EXPECT_EQ(ThisProductNumber(), LinuxProductNumber);
 #else
-    EXPECT_EQ(ThisProductNumber, WindowsProductNumber);
+    EXPECT_EQ(ThisProductNumber(), WindowsProductNumber);
 #endif
     EXPECT_NE(LinuxProductNumber, WindowsProductNumber);
     const struct {
@@ -203,7 +203,7 @@ TEST_F(UpdateCheckTest, NewerVersionOnTheServerFillsTheUpdateState) {
     EXPECT_EQ(BaseUrl, std::string("https://") + MakerHost + "/");
     EXPECT_EQ(UpdateVersionText, "1.03.00");
     // The setup of this build: on Linux the Debian package the packaging makes.
-    EXPECT_EQ(UpdateSetupName, ThisProductNumber == LinuxProductNumber
+    EXPECT_EQ(UpdateSetupName, ThisProductNumber() == LinuxProductNumber
                                    ? "velorinmenu_1.03.00_amd64.deb"
                                    : "VelorinMenu-1.03.00-setup.exe");
     EXPECT_EQ(UpdateSize, 4096);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/launch_handlers.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_values.h"
 #include "catalogue/catalogue.h"
 #include "tests/sound/pulse_fixture.h"

@@ -17,7 +17,7 @@
 
 #include "app/install_update.h"
 #include "app/launch_handlers.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "catalogue/catalogue.h"

@@ -13,7 +13,7 @@
 
 #include "app/apply_settings.h"
 #include "app/config_handlers.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/program_values.h"
 #include "app/settings.h"
@@ -422,12 +422,9 @@ TEST_F(LivingTest, PressOnThePositionButtonDocksToThePressedCell) {
         Settings.Position = 48;  // no place: every case must set it
         ConfigMouseDown(3, platform::RightButton, 0, c.x, c.y);
         EXPECT_EQ(Settings.Position, c.position);
-        const TwipPoint twips =
-            DockPlace(c.position, platform::WorkArea(), 289, 447, TwipsPerPixelX, TwipsPerPixelY);
         const platform::Point place = M().Window->Place();
-        EXPECT_EQ(place,
-                  (platform::Point{static_cast<int>(std::nearbyint(twips.x / TwipsPerPixelX)),
-                                   static_cast<int>(std::nearbyint(twips.y / TwipsPerPixelY))}));
+        EXPECT_EQ(place, DockPlace(DockingPlace::FromPosition(c.position), platform::WorkArea(),
+                                   289, 447, TwipsPerPixelX, TwipsPerPixelY));
         // The pointer is back over the spot pressed, wherever the window went.
         EXPECT_EQ(platform::CursorPos(),
                   (platform::Point{place.x + 137 + c.x, place.y + 368 + c.y}));

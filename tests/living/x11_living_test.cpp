@@ -10,7 +10,7 @@
 
 #include "app/apply_settings.h"
 #include "app/config_handlers.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/form.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/launch_handlers.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/program_values.h"
 #include "app/settings.h"

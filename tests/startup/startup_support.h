@@ -10,7 +10,7 @@
 
 // An update list with one record for this build of the program at the given version.
 inline std::string UpdateListAt(std::int32_t version) {
-    return BuildUpdateList({{ThisProductNumber, version, 1000, std::string(32, '0'), "", ""}});
+    return BuildUpdateList({{ThisProductNumber(), version, 1000, std::string(32, '0'), "", ""}});
 }
 
 // The paths of the GET requests the server received, in order (https arrives through a

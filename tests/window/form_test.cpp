@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/program_values.h"
 #include "app/settings.h"
@@ -370,8 +370,9 @@ TEST(DockPlace, FollowsThePositionOnTheWorkArea) {
         {screen, 2, 68, 75, 150, 150},
         {screen, 16, 289, 447, 15360 - 4335 - 150, (11071 - 6705) / 2.0},
         {screen, 33, 289, 447, (15361 - 4335) / 2.0, 11070 - 6705 - 150},
-        {screen, 3, 68, 75, 0, 150},
-        {screen, 48, 68, 75, 14190, 0},
+        // A number out of range docks at the nearest place: left, bottom.
+        {screen, 3, 68, 75, 150, 150},
+        {screen, 48, 68, 75, 14190, 11070 - 1125 - 150},
         // Task bar along the top: every place keeps off it, the top ones too.
         {topBar, 34, 68, 75, 150, 11520 - 1125 - 150},
         {topBar, 0, 68, 75, 14190, 450 + 150},
@@ -385,17 +386,29 @@ TEST(DockPlace, FollowsThePositionOnTheWorkArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        const TwipPoint p = DockPlace(c.position, c.area, c.w, c.h, 15, 15);
+        const DockingPlace place = DockingPlace::FromPosition(c.position);
+        const TwipPoint p = DockPlaceInTwips(place, c.area, c.w, c.h, 15, 15);
         EXPECT_DOUBLE_EQ(p.x, c.x);
         EXPECT_DOUBLE_EQ(p.y, c.y);
+        // In pixels: the same corner, a half rounded to the even neighbour.
+        EXPECT_EQ(DockPlace(place, c.area, c.w, c.h, 15, 15),
+                  (platform::Point{static_cast<int>(std::nearbyint(c.x / 15)),
+                                   static_cast<int>(std::nearbyint(c.y / 15))}));
     }
     // Work area edges in twips are rounded, a half to the even neighbour.
-    const TwipPoint p = DockPlace(0, {0, 0, 1001, 700}, 10, 10, 7.5, 7.5);
+    const DockingPlace topRight = DockingPlace::FromPosition(0);
+    const DockingPlace bottomRight = DockingPlace::FromPosition(32);
+    const TwipPoint p = DockPlaceInTwips(topRight, {0, 0, 1001, 700}, 10, 10, 7.5, 7.5);
     EXPECT_DOUBLE_EQ(p.x, 7508 - 75 - 150);  // 1001 * 7.5 = 7507.5 gives 7508
-    const TwipPoint q = DockPlace(32, {0, 0, 1000, 701}, 10, 10, 7.5, 7.5);
+    const TwipPoint q = DockPlaceInTwips(bottomRight, {0, 0, 1000, 701}, 10, 10, 7.5, 7.5);
     EXPECT_DOUBLE_EQ(q.y, 5258 - 75 - 150);  // 5257.5 gives 5258
-    const TwipPoint r = DockPlace(32, {0, 0, 1000, 703}, 10, 10, 7.5, 7.5);
+    const TwipPoint r = DockPlaceInTwips(bottomRight, {0, 0, 1000, 703}, 10, 10, 7.5, 7.5);
     EXPECT_DOUBLE_EQ(r.y, 5272 - 75 - 150);  // 5272.5 gives 5272
+    // At 12 twips a pixel (120 dpi) the 150-twip margin is 12.5 pixels: the corner lands
+    // where the twips put it, halves to the even pixel (11730 / 12 = 977.5 gives 978,
+    // 150 / 12 = 12.5 gives 12, 11754 / 12 = 979.5 gives 980), not 10 pixels off the edge.
+    EXPECT_EQ(DockPlace(topRight, {0, 0, 1000, 700}, 10, 10, 12, 12), (platform::Point{978, 12}));
+    EXPECT_EQ(DockPlace(topRight, {0, 0, 1001, 700}, 9, 10, 12, 12).x, 980);
 }
 
 TEST_F(FormTest, DockingMovesTheWindowToWholePixels) {
@@ -406,9 +419,7 @@ TEST_F(FormTest, DockingMovesTheWindowToWholePixels) {
     EXPECT_EQ(M().Window->Place(), (platform::Point{10, area.bottom - 75 - 10}));
     Settings.Position = 17;
     DockWindow();
-    const TwipPoint p = DockPlace(17, area, 68, 75, 15, 15);
-    EXPECT_EQ(M().Window->Place(), (platform::Point{static_cast<int>(std::nearbyint(p.x / 15)),
-                                                    static_cast<int>(std::nearbyint(p.y / 15))}));
+    EXPECT_EQ(M().Window->Place(), DockPlace(DockingPlace::FromPosition(17), area, 68, 75, 15, 15));
 }
 
 TEST_F(FormTest, UpdateButtonBlinksOnlyWhileAnUpdateWaits) {

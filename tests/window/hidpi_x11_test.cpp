@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -102,10 +102,10 @@ class HiDpiX11Test : public TempTreeTest {
     }
     // Where the window's corner belongs for a position, in screen pixels.
     static platform::Point Docked(std::int16_t position, int width, int height) {
-        const TwipPoint twips = DockPlace(position, platform::WorkArea(), width, height,
-                                          TwipsPerPixelX, TwipsPerPixelY);
-        return {static_cast<int>(std::lround(twips.x / TwipsPerPixelX)) * kScale,
-                static_cast<int>(std::lround(twips.y / TwipsPerPixelY)) * kScale};
+        const platform::Point place =
+            DockPlace(DockingPlace::FromPosition(position), platform::WorkArea(), width, height,
+                      TwipsPerPixelX, TwipsPerPixelY);
+        return {place.x * kScale, place.y * kScale};
     }
 
     std::unique_ptr<MainWindow> window_;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "app/startup.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/form.h"
@@ -183,10 +183,8 @@ TEST_F(X11WindowTest, TheWindowSitsAtEachOfTheNinePlaces) {
         for (int open = 0; open < 2; ++open) {
             DockWindow();
             const platform::PictureBox& shape = Main->picShape(CurrentShape);
-            const TwipPoint twips =
-                DockPlace(position, area, shape.Width(), shape.Height(), 15, 15);
-            const platform::Point want{static_cast<int>(std::lround(twips.x / 15)),
-                                       static_cast<int>(std::lround(twips.y / 15))};
+            const platform::Point want = DockPlace(DockingPlace::FromPosition(position), area,
+                                                   shape.Width(), shape.Height(), 15, 15);
             EXPECT_TRUE(WaitFor([&] { return OnScreen() == want; }))
                 << OnScreen().x << "," << OnScreen().y << " instead of " << want.x << "," << want.y;
             ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);

@@ -1,6 +1,5 @@
 #include "platform/win32/form/list_box.h"
 
-#include "lang/list_order.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
@@ -37,12 +36,12 @@ void WinListBox::Clear() {
 
 void WinListBox::Add(const std::string& text) {
     std::size_t at = items_.size();
-    if (sorted_) {
+    if (order_ != nullptr) {
         // After every entry that does not sort after it, so equal entries keep their order.
         std::size_t low = 0, high = items_.size();
         while (low < high) {
             const std::size_t mid = (low + high) / 2;
-            if (CompareListTexts(items_[mid], text) <= 0) {
+            if (order_(items_[mid], text) <= 0) {
                 low = mid + 1;
             } else {
                 high = mid;

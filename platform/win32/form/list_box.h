@@ -1,5 +1,5 @@
-// The list box on Win32: a standard LISTBOX filled in the program's own order (never
-// LBS_SORT, whose order follows the user's locale).
+// The list box on Win32: a standard LISTBOX filled in the order it is given (never LBS_SORT,
+// whose order follows the user's locale).
 #pragma once
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ class WinListBox final : public ControlOn<ListBox> {
     std::string Item(int index) const override;
     int SelectedIndex() const override;
     void Select(int index) override;
-    void SetSorted(bool sorted) override { sorted_ = sorted; }
+    void SetOrder(TextOrder order) override { order_ = order; }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
 
     HBRUSH Colours(HDC dc) override;
@@ -36,7 +36,7 @@ class WinListBox final : public ControlOn<ListBox> {
     std::vector<std::string> items_;  // the entries as shown, for the order and Item()
     int current_ = -1;                // the selected entry Click was last raised for
     int selected_ = -1;               // the selected entry while there is no window
-    bool sorted_ = false;
+    TextOrder order_ = nullptr;       // null: in the order added
     ClickHandler click_;
 };
 

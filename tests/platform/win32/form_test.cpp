@@ -316,7 +316,7 @@ TEST_F(Win32FormTest, ListKeepsTheProgramsOrderNotTheLocales) {
     list.OnClick([&] { ++clicks; });
     for (const bool sorted : {true, false}) {
         list.Clear();
-        list.SetSorted(sorted);
+        list.SetOrder(sorted ? CompareListTexts : nullptr);
         for (const std::string& e : entries) {
             list.Add(e);
         }
@@ -464,7 +464,7 @@ TEST_F(Win32FormTest, ControlsGetTheirWindowsWhenTheyFirstShow) {
     // A list filled and chosen from while it waits; one never shown gets no window at all.
     platform::ListBox& list = form_->AddListBox(&panel);
     list.SetBounds(0, 40, 60, 10);
-    list.SetSorted(true);
+    list.SetOrder(CompareListTexts);
     for (const char* entry : {"b", "c", "a"}) {
         list.Add(entry);
         if (std::string(entry) == "c") {

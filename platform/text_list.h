@@ -1,7 +1,9 @@
-// A list of texts as the language code sees a list control: the window's language list
-// implements it, and so does the loader's own sorted list. Positions count from 0.
+// A list of texts as the program fills and reads a list: the form's list box is one, and so is
+// the language loader's own sorted list. Positions count from 0.
 #pragma once
 #include <string>
+
+namespace platform {
 
 class TextList {
   public:
@@ -9,7 +11,7 @@ class TextList {
 
     // Removes every entry; nothing is selected afterwards.
     virtual void Clear() = 0;
-    // Adds one entry. A sorted list puts it at its place in the list order, else at the end.
+    // Adds one entry. A sorted list puts it at its place in the list's order, else at the end.
     virtual void Add(const std::string& text) = 0;
     virtual int Count() const = 0;
     // The entry at index (0 to Count() - 1); the empty text for any other index.
@@ -20,3 +22,5 @@ class TextList {
     // Selects the entry at index; -1 (or any index outside the list) selects nothing.
     virtual void Select(int index) = 0;
 };
+
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "app/main_form.h"
+#include "app/main_window.h"
 
 #include <string>
 
@@ -6,6 +6,7 @@
 #include "app/launch_handlers.h"
 #include "catalogue/link_sites.h"
 #include "internet/internet.h"
+#include "lang/list_order.h"
 #include "window/faces.h"
 #include "window/placement.h"
 
@@ -129,7 +130,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     sorter.SetBounds(596, 319, 50, 15);
     sorter.SetVisible(false);
     sorter.SetEnabled(false);
-    sorter.SetSorted(true);
+    sorter.SetOrder(CompareListTexts);
     c.XFerLS = &sorter;
 
     platform::Timer& timer = form.AddTimer();
@@ -202,7 +203,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     languages.SetBounds(10, 368, 118, 32);
     languages.SetBackColour(kOlive);
     languages.SetForeColour(kYellow);
-    languages.SetSorted(true);
+    languages.SetOrder(CompareListTexts);
     c.Lng = &languages;
 
     const int cfgX[4] = {207, 172, 242, 137};

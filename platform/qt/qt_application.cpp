@@ -1,0 +1,77 @@
+// The application on Qt: the event loop, started on the display found for it.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/form.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_form_window.h"
+#include "platform/qt/qt_pictures.h"
+
+namespace platform {
+namespace {
+
+// Qt ends a start it cannot make (a platform plugin that does not load) with a fatal message,
+// advice to reinstall and an abort with a core dump: say it in one line and end with status 1.
+QtMessageHandler messagesBeforeStart = nullptr;
+void FailedStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "VelorinMenu: the window system cannot be started: %s\n",
+                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(1);
+    }
+    if (messagesBeforeStart != nullptr) {
+        messagesBeforeStart(type, context, message);
+    }
+}
+
+class QtFormApplication final : public FormApplication {
+  public:
+    QtFormApplication(int& argc, char** argv, const std::string& platformName) {
+        // Read by Qt only while it starts; the programs the menu starts inherit the user's own.
+        EnvironmentChanges start;
+        start.Set("QT_QPA_PLATFORM", platformName);
+        // The outline is made of the pictures' exact pixels: the window is scaled by a whole
+        // factor only, floor(dpi / 96) from the screen's logical DPI (Xft.dpi), so that every
+        // pixel becomes a square of whole pixels, pictures, outline, places and pointer alike.
+        // The modules go on speaking the unscaled pixels and twips; 96 dpi is not scaled.
+        for (const char* name :
+             {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY", "QT_USE_PHYSICAL_DPI",
+              "QT_FONT_DPI"}) {
+            start.Unset(name);
+        }
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+        qt::RegisterFontSubstitutes();
+        messagesBeforeStart = qInstallMessageHandler(FailedStart);
+        app_ = std::make_unique<QApplication>(argc, argv);
+        qInstallMessageHandler(messagesBeforeStart);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    std::unique_ptr<Form> CreateForm() override { return qt::NewForm(); }
+    int Run() override { return QApplication::exec(); }
+    void Quit() override { QApplication::quit(); }
+    void ProcessEvents() override { QApplication::processEvents(); }
+
+  private:
+    std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace
+
+std::unique_ptr<FormApplication> CreateFormApplication(int& argc, char** argv) {
+    std::string problem;
+    const std::optional<std::string> platformName = qt::WindowPlatform(problem);
+    if (!platformName) {
+        std::fprintf(stderr, "VelorinMenu: %s\n", problem.c_str());
+        return nullptr;
+    }
+    return std::make_unique<QtFormApplication>(argc, argv, *platformName);
+}
+
+}  // namespace platform

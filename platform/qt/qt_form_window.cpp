@@ -1,0 +1,187 @@
+#include "platform/qt/qt_form_window.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_pictures.h"
+#include "platform/qt/qt_region.h"
+#include "platform/qt/qt_x11.h"
+
+namespace platform::qt {
+namespace {
+
+QWidget* WidgetOf(Control* control) {
+    return control ? dynamic_cast<QWidget*>(control) : nullptr;
+}
+
+class QtForm final : public QWidget, public Form {
+  public:
+    QtForm() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+        setAttribute(Qt::WA_QuitOnClose, false);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    PictureBox& AddPictureBox(Control* container) override {
+        return NewPictureBox(Container(container));
+    }
+    ListBox& AddListBox(Control* container) override { return NewListBox(Container(container)); }
+    Label& AddLabel(Control* container) override { return NewLabel(Container(container)); }
+    Timer& AddTimer() override {
+        timers_.push_back(NewTimer());
+        return *timers_.back();
+    }
+
+    void SetCaption(const std::string& caption) override {
+        setWindowTitle(QString::fromStdString(caption));
+    }
+    void SetIcon(const std::string& pictureName) override {
+        // Set once the event loop runs: the window can appear without it, and decoding it
+        // loads an image plugin.
+        QMetaObject::invokeMethod(
+            this,
+            [this, pictureName]() {
+                const QImage icon = qt::ProgramPicture(pictureName);
+                if (!icon.isNull()) {
+                    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    void SetPointer(Pointer pointer) override { setCursor(qt::PointerCursor(pointer)); }
+
+    void Move(int left, int top) override {
+        wanted_ = QPoint(left, top);
+        moved_ = true;
+        move(wanted_);
+    }
+    void Resize(int width, int height) override { resize(width, height); }
+    Point Place() const override { return {x(), y()}; }
+    // The window has no frame of its own, and its outline is set on the window itself, not on
+    // whatever frame the window manager puts around it. Qt's frame geometry is read from that
+    // frame, which while the manager is still adopting the window can be a 1 by 1 placeholder:
+    // the outline then landed hundreds of pixels off, and the open panel took no click.
+    Size OuterSize() const override { return {width(), height()}; }
+    Size InnerSize() const override { return {width(), height()}; }
+    Point ClientToScreen(Point point) const override {
+        const QPoint p = mapToGlobal(QPoint(point.x, point.y));
+        return {p.x(), p.y()};
+    }
+
+    void SetRegion(const std::vector<Rect>& rectangles) override {
+        region_ = rectangles;
+        setMask(qt::RegionFromRects(rectangles));
+    }
+    void ClearRegion() override {
+        region_.clear();
+        clearMask();
+    }
+    std::vector<Rect> Region() const override { return region_; }
+
+    void SetTopMost(bool topMost) override {
+        topMost_ = topMost;
+        const Qt::WindowFlags flags = windowFlags();
+        const Qt::WindowFlags wanted =
+            topMost ? flags | Qt::WindowStaysOnTopHint : flags & ~Qt::WindowStaysOnTopHint;
+        if (flags == wanted) {
+            return;
+        }
+        if (windowHandle() == nullptr) {
+            setWindowFlags(wanted);  // not created yet: nothing to recreate
+            return;
+        }
+        // setWindowFlags would destroy and recreate the native window.
+        overrideWindowFlags(wanted);
+        windowHandle()->setFlag(Qt::WindowStaysOnTopHint, topMost);
+    }
+    bool TopMost() const override { return topMost_; }
+
+    void Show() override {
+        if (!prepared_) {
+            prepared_ = true;
+            winId();  // create the native window, so its states can be set before mapping
+            windowHandle()->installEventFilter(this);
+            qt::SkipTaskbar(this);
+        }
+        show();
+        // Shown means the program's active window, as a freshly shown form is.
+        raise();
+        activateWindow();
+    }
+    void Hide() override { hide(); }
+    bool Visible() const override { return isVisible(); }
+    void Repaint() override { repaint(); }
+    void OnActivate(ClickHandler handler) override { activate_ = std::move(handler); }
+    void OnFirstShown(ClickHandler handler) override { shown_ = std::move(handler); }
+    void OnClose(ClickHandler handler) override { close_ = std::move(handler); }
+    std::uint64_t NativeId() const override {
+        return windowHandle() != nullptr && windowHandle()->handle() != nullptr ? winId() : 0;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == windowHandle() && event->type() == QEvent::Expose && !exposed_ &&
+            windowHandle()->isExposed()) {
+            exposed_ = true;
+            // A reparenting window manager may have placed the window elsewhere while
+            // mapping it; it belongs where it was docked.
+            // Qt may take the place as unchanged, so step off it and back.
+            if (moved_) {
+                move(wanted_ + QPoint(1, 0));
+                move(wanted_);
+            }
+            qt::SkipTaskbar(this);
+            if (shown_) {
+                QTimer::singleShot(0, this, [this]() { shown_(); });
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            if (activate_) {
+                QTimer::singleShot(0, this, [this]() { activate_(); });
+            }
+        }
+        return QWidget::event(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (close_) {
+            close_();
+        }
+        QWidget::closeEvent(event);
+    }
+
+  private:
+    QWidget* Container(Control* container) {
+        QWidget* widget = WidgetOf(container);
+        return widget != nullptr ? widget : this;
+    }
+
+    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<Rect> region_;
+    QPoint wanted_;
+    bool prepared_ = false;
+    bool moved_ = false;
+    bool topMost_ = false;
+    bool exposed_ = false;
+    bool activated_ = false;
+    ClickHandler activate_, shown_, close_;
+};
+
+// Qt ends a start it cannot make (a platform plugin that does not load) with a fatal message,
+
+}  // namespace
+
+std::unique_ptr<Form> NewForm() {
+    return std::make_unique<QtForm>();
+}
+
+}  // namespace platform::qt
