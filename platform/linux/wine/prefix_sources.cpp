@@ -81,12 +81,21 @@ void AddEach(std::vector<WinePrefix>& out, const std::string& folder, const std:
     }
 }
 
+// A bottle made at a custom path leaves only placeholder.yml in the bottles folder, its
+// `Path` naming the real folder. Whatever it names is still checked as any candidate is
+// (the user's own real folder), so a planted one leads nowhere.
+std::string BottleFolder(const std::string& entry) {
+    const std::string elsewhere =
+        HostPath(YamlScalar(ReadRecord(entry + "/placeholder.yml"), "", "Path"));
+    return elsewhere.empty() ? entry : elsewhere;
+}
+
 // A bottle's record names its runner; "sys-..." runners are the system's wine and have no
 // folder of their own.
 void AddBottles(std::vector<WinePrefix>& out, const std::string& bottlesData) {
     const std::string bottles = bottlesData + "/bottles";
     for (const std::string& name : NamesIn(bottles)) {
-        const std::string folder = bottles + "/" + name;
+        const std::string folder = BottleFolder(bottles + "/" + name);
         const std::string runner = YamlScalar(ReadRecord(folder + "/bottle.yml"), "", "Runner");
         out.push_back(
             {folder, IsPlainName(runner) ? WineOf(bottlesData + "/runners/" + runner) : ""});
@@ -107,6 +116,28 @@ void AddLutrisGames(std::vector<WinePrefix>& out, const std::string& games) {
         out.push_back({folder, IsPlainName(version)
                                    ? WineOf(DataHome() + "/lutris/runners/wine/" + version)
                                    : ""});
+    }
+}
+
+// PlayOnLinux runs a prefix with the wine version its playonlinux.cfg names (`VERSION=`
+// and `ARCH=` lines, the first of each counting), from its own folder of wines; no version,
+// or one not installed, is the system's wine.
+std::string PlayOnLinuxWine(const std::string& root, const std::string& prefix) {
+    const DesktopEntryFile record = ParseDesktopEntryFile(ReadRecord(prefix + "/playonlinux.cfg"));
+    const std::vector<std::string> versions = record.ValuesOf("", "VERSION");
+    const std::vector<std::string> arches = record.ValuesOf("", "ARCH");
+    const std::string arch = arches.empty() || arches.front().empty() ? "x86" : arches.front();
+    if (versions.empty() || !IsPlainName(versions.front()) || (arch != "x86" && arch != "amd64")) {
+        return {};
+    }
+    return WineOf(root + "/wine/linux-" + arch + "/" + versions.front());
+}
+
+void AddPlayOnLinux(std::vector<WinePrefix>& out, const std::string& root) {
+    const std::string prefixes = root + "/wineprefix";
+    for (const std::string& name : NamesIn(prefixes)) {
+        const std::string folder = prefixes + "/" + name;
+        out.push_back({folder, PlayOnLinuxWine(root, folder)});
     }
 }
 
@@ -174,7 +205,7 @@ std::vector<WinePrefix> WinePrefixCandidates() {
     AddEach(out, data + "/wineprefixes", "");
     AddBottles(out, data + "/bottles");
     AddBottles(out, home + "/.var/app/com.usebottles.bottles/data/bottles");
-    AddEach(out, home + "/.PlayOnLinux/wineprefix", "");
+    AddPlayOnLinux(out, home + "/.PlayOnLinux");
     AddLutrisGames(out, ConfigHome() + "/lutris/games");
     AddLutrisGames(out, data + "/lutris/games");
     AddEach(out, home + "/.cxoffice", CrossOverWine());

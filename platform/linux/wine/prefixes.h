@@ -23,9 +23,10 @@ inline constexpr std::size_t kMaxWinePrefixes = 64;
 bool IsWinePrefix(const std::string& folder);
 
 // The accepted prefixes, each once (by device and inode), in this order: $WINEPREFIX,
-// ~/.wine, winetricks' ~/.local/share/wineprefixes/*, Bottles (native, then Flatpak),
-// PlayOnLinux, Lutris' game files, CrossOver's bottles, then the prefixes named in Wine's
-// desktop entries. At most kMaxWinePrefixes.
+// ~/.wine, winetricks' ~/.local/share/wineprefixes/*, Bottles (native, then Flatpak; a
+// bottle at a custom path through its placeholder.yml), PlayOnLinux (with the wine version
+// its playonlinux.cfg names, when installed), Lutris' game files, CrossOver's bottles, then
+// the prefixes named in Wine's desktop entries. At most kMaxWinePrefixes.
 std::vector<WinePrefix> FindWinePrefixes();
 
 }  // namespace platform::linux_detail

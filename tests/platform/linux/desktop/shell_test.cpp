@@ -391,6 +391,12 @@ TEST_F(WineStart, AProgramInAPrefixIsStartedAsThatPrefixsWine) {
     WriteFile(bottles + "/bottles/Office/bottle.yml", "Runner: soda-7.0-9\n");
     WriteWine(bottles + "/runners/soda-7.0-9/bin/wine", "bottle-wine.rec");
     WriteFile(bottles + "/bottles/Office/drive_c/Tools/Tool.exe", "MZ");
+    // A PlayOnLinux prefix, run by the wine version its playonlinux.cfg names.
+    const std::string pol = "home/.PlayOnLinux";
+    MakeWinePrefix(Native(pol + "/wineprefix/Embird"), {}, {});
+    WriteFile(pol + "/wineprefix/Embird/playonlinux.cfg", "ARCH=amd64\nVERSION=5.0.3\n");
+    WriteWine(pol + "/wine/linux-amd64/5.0.3/bin/wine", "pol-wine.rec");
+    WriteFile(pol + "/wineprefix/Embird/drive_c/Embird/Embird.exe", "MZ");
     struct Case {
         std::string program;  // as the menu names it, letter case as the registry had it
         std::string exe;      // the file on disk
@@ -405,6 +411,9 @@ TEST_F(WineStart, AProgramInAPrefixIsStartedAsThatPrefixsWine) {
         {bottles + "/bottles/Office/drive_c/Tools/Tool.exe",
          bottles + "/bottles/Office/drive_c/Tools/Tool.exe", bottles + "/bottles/Office",
          "bottle-wine.rec", "path-wine.rec"},
+        {pol + "/wineprefix/Embird/drive_c/Embird/Embird.exe",
+         pol + "/wineprefix/Embird/drive_c/Embird/Embird.exe", pol + "/wineprefix/Embird",
+         "pol-wine.rec", "path-wine.rec"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

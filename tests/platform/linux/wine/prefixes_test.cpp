@@ -326,6 +326,96 @@ TEST_F(WinePrefixTree, BrokenOrHostileRecordsGiveNothingAndNeverStall) {
     EXPECT_EQ(FoundNow(), expected);
 }
 
+TEST_F(WinePrefixTree, BottlesAtACustomPathAreFoundThroughTheirPlaceholder) {
+    const std::string native = "home/.local/share/bottles";
+    const std::string flatpak = "home/.var/app/com.usebottles.bottles/data/bottles";
+    // Bottles keeps the prefix, bottle.yml included, at the chosen path, and in its own
+    // folder only placeholder.yml, as yaml.dump writes {"Path": ...}.
+    MakePrefix("disk/Bottles/Work");
+    WriteFile("disk/Bottles/Work/bottle.yml",
+              "Arch: win64\nCustom_Path: true\nName: Work\nPath: " + Native("disk/Bottles/Work") +
+                  "\nRunner: soda-7.0-9\n");
+    MakeWine(native + "/runners/soda-7.0-9");
+    WriteFile(native + "/bottles/Work/placeholder.yml",
+              "Path: " + Native("disk/Bottles/Work") + "\n");
+    // A path yaml.dump has to quote, in the Flatpak folder, with the system's wine.
+    MakePrefix("disk/a: b/Play");
+    WriteFile("disk/a: b/Play/bottle.yml", "Custom_Path: true\nRunner: sys-wine-9.0\n");
+    WriteFile(flatpak + "/bottles/Play/placeholder.yml",
+              "Path: '" + Native("disk/a: b/Play") + "'\n");
+    // An ordinary bottle beside them is read as before.
+    MakePrefix(native + "/bottles/Plain");
+
+    // Placeholders that name nothing usable: a relative path, a link to a prefix, no Path,
+    // a FIFO, one past the size cap. Each leaves only its own folder, which is no prefix.
+    MakePrefix("disk/target");
+    fs::create_symlink(Native("disk/target"), Native("disk/link"));
+    WriteFile(native + "/bottles/Relative/placeholder.yml", "Path: disk/target\n");
+    WriteFile(native + "/bottles/Link/placeholder.yml", "Path: " + Native("disk/link") + "\n");
+    WriteFile(native + "/bottles/NoPath/placeholder.yml", "Name: NoPath\n");
+    MakeDirs(native + "/bottles/Fifo");
+    ASSERT_EQ(mkfifo(Native(native + "/bottles/Fifo/placeholder.yml").c_str(), 0600), 0);
+    WriteFile(native + "/bottles/Huge/placeholder.yml",
+              "Path: " + Native("disk/target") + "\n" + std::string(300 << 10, '#') + "\n");
+
+    const Found expected = {
+        {native + "/bottles/Plain", ""},
+        {"disk/Bottles/Work", native + "/runners/soda-7.0-9/bin/wine"},
+        {"disk/a: b/Play", ""},
+    };
+    // From the tree's root the relative path would name a prefix: it must not count.
+    const std::string old = fs::current_path().string();
+    ASSERT_EQ(chdir(Root().c_str()), 0);
+    const Found found = FoundNow();
+    ASSERT_EQ(chdir(old.c_str()), 0);
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(WinePrefixTree, PlayOnLinuxPrefixesRunWithTheWineVersionTheyRecord) {
+    const std::string pol = "home/.PlayOnLinux";
+    MakeWine(pol + "/wine/linux-amd64/5.0.3");
+    MakeWine(pol + "/wine/linux-x86/4.0");
+    MakeWine("evil");
+    struct Case {
+        const char* name;
+        const char* record;  // playonlinux.cfg; nullptr: none
+        const char* wine;    // under the PlayOnLinux folder; "": wine from PATH
+    };
+    // As PlayOnLinux writes them: ARCH when the prefix is made, then VERSION; other keys come
+    // with later settings.
+    const Case cases[] = {
+        {"amd64", "ARCH=amd64\nVERSION=5.0.3\n", "/wine/linux-amd64/5.0.3/bin/wine"},
+        {"x86", "ARCH=x86\nVERSION=4.0\nWINEDEBUG=-all\n", "/wine/linux-x86/4.0/bin/wine"},
+        {"no-arch", "VERSION=4.0\n", "/wine/linux-x86/4.0/bin/wine"},
+        {"first-counts", "ARCH=x86\nVERSION=4.0\nVERSION=5.0.3\n", "/wine/linux-x86/4.0/bin/wine"},
+        {"system", "ARCH=amd64\n", ""},
+        {"touched", "", ""},
+        {"none", nullptr, ""},
+        {"not-installed", "ARCH=amd64\nVERSION=9.9\n", ""},
+        {"other-arch", "ARCH=amd64\nVERSION=4.0\n", ""},
+        {"unknown-arch", "ARCH=x86_64\nVERSION=4.0\n", ""},
+        {"climb", "ARCH=x86\nVERSION=../../../../evil\n", ""},
+        {"dots", "ARCH=x86\nVERSION=..\n", ""},
+        {"arch-climb", "ARCH=x86/../../../..\nVERSION=evil\n", ""},
+        {"huge", nullptr, ""},
+        {"fifo", nullptr, ""},
+    };
+    Found expected;
+    for (const Case& c : cases) {
+        const std::string prefix = pol + "/wineprefix/" + c.name;
+        MakePrefix(prefix);
+        if (c.record != nullptr) {
+            WriteFile(prefix + "/playonlinux.cfg", c.record);
+        }
+        expected.emplace_back(prefix, *c.wine == '\0' ? "" : pol + c.wine);
+    }
+    WriteFile(pol + "/wineprefix/huge/playonlinux.cfg",
+              "ARCH=x86\nVERSION=4.0\n" + std::string(300 << 10, '#') + "\n");
+    ASSERT_EQ(mkfifo(Native(pol + "/wineprefix/fifo/playonlinux.cfg").c_str(), 0600), 0);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FoundNow(), expected);
+}
+
 TEST(YamlScalar, KeysOfABlockMapping) {
     const std::string text =
         "# a game\n"
