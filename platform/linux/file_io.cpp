@@ -14,6 +14,7 @@
 
 #include "platform/folders.h"
 #include "platform/linux/file_reading.h"
+#include "platform/linux/own_links.h"
 #include "platform/linux/wine/case_insensitive_path.h"
 #include "platform/paths.h"
 
@@ -365,16 +366,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
         // Dotfile managers (GNU stow) link exactly this file into place: the user's own
         // link is written through by replacing the file it names, when that is the user's
         // own too. A link someone else made is neither written nor followed.
-        if (old.st_uid != geteuid()) {
-            return false;
-        }
-        char* real = realpath(native.c_str(), nullptr);
-        if (real == nullptr) {
-            return false;
-        }
-        native = real;
-        std::free(real);
-        if (lstat(native.c_str(), &old) != 0 || old.st_uid != geteuid() ||
+        native = linux_detail::RealPathOfOwnLink(native);
+        if (native.empty() || lstat(native.c_str(), &old) != 0 ||
             !FolderIsTrusted(ToModulePath(NativeFolderOf(native)))) {
             return false;
         }

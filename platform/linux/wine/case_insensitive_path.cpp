@@ -97,8 +97,9 @@ std::string ExistingPathInPrefix(const std::string& nativePath) {
         return nativePath;
     }
     const std::shared_ptr<const WinePrefixes> prefixes = KnownWinePrefixes();
-    const WinePrefix* holder = PrefixHolding(*prefixes, nativePath);
-    return holder == nullptr ? nativePath : MatchCaseInPrefix(holder->folder, nativePath);
+    std::string inFolder;
+    const WinePrefix* holder = PrefixHolding(*prefixes, nativePath, inFolder);
+    return holder == nullptr ? nativePath : MatchCaseInPrefix(holder->folder, inFolder);
 }
 
 }  // namespace platform::linux_detail

@@ -19,7 +19,8 @@ std::string MatchCaseBelow(const std::string& base, const std::string& relative)
 std::string MatchCaseInPrefix(const std::string& prefix, const std::string& nativePath);
 
 // The path as it is on disk: unchanged when something exists under it or it lies in no
-// known prefix; else with each component inside its prefix matched without regard to case.
+// known prefix; else below the prefix's folder (when given through another name of it),
+// with each component inside the prefix matched without regard to case.
 std::string ExistingPathInPrefix(const std::string& nativePath);
 
 }  // namespace platform::linux_detail

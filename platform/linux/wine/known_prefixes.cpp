@@ -48,12 +48,29 @@ void ForgetKnownWinePrefixes() {
     Kept() = Known();
 }
 
-const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string& nativePath) {
+namespace {
+
+bool Below(const std::string& nativePath, const std::string& folder) {
+    return nativePath.size() > folder.size() + 1 &&
+           nativePath.compare(0, folder.size(), folder) == 0 && nativePath[folder.size()] == '/';
+}
+
+}  // namespace
+
+const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string& nativePath,
+                                std::string& inFolder) {
     for (const WinePrefix& prefix : prefixes) {
-        const std::string& folder = prefix.folder;
-        if (nativePath.size() > folder.size() + 1 &&
-            nativePath.compare(0, folder.size(), folder) == 0 && nativePath[folder.size()] == '/') {
+        if (Below(nativePath, prefix.folder)) {
+            inFolder = nativePath;
             return &prefix;
+        }
+    }
+    for (const WinePrefix& prefix : prefixes) {
+        for (const std::string& name : prefix.names) {
+            if (Below(nativePath, name)) {
+                inFolder = prefix.folder + nativePath.substr(name.size());
+                return &prefix;
+            }
         }
     }
     return nullptr;

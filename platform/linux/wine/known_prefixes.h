@@ -20,7 +20,9 @@ std::shared_ptr<const WinePrefixes> KnownWinePrefixes();
 // Lets the list go; the next use finds it afresh.
 void ForgetKnownWinePrefixes();
 
-// The prefix of the list whose folder holds the path (below it), or null.
-const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string& nativePath);
+// The prefix of the list whose folder, or one of its other names, holds the path (below it),
+// or null; `inFolder` gets the path as it is below the prefix's folder.
+const WinePrefix* PrefixHolding(const WinePrefixes& prefixes, const std::string& nativePath,
+                                std::string& inFolder);
 
 }  // namespace platform::linux_detail

@@ -37,11 +37,12 @@ std::optional<int> StartInWinePrefix(const std::string& program) {
     }
     // Found afresh: the prefix is checked as it is at the moment wine is told about it.
     const WinePrefixes prefixes = FindWinePrefixes();
-    const WinePrefix* holder = PrefixHolding(prefixes, program);
+    std::string inFolder;
+    const WinePrefix* holder = PrefixHolding(prefixes, program, inFolder);
     if (holder == nullptr) {
         return std::nullopt;
     }
-    const std::string exe = MatchCaseInPrefix(holder->folder, program);
+    const std::string exe = MatchCaseInPrefix(holder->folder, inFolder);
     struct stat st {};
     if (stat(exe.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return ENOENT;

@@ -424,6 +424,24 @@ TEST_F(WineStart, AProgramInAPrefixIsStartedAsThatPrefixsWine) {
     }
 }
 
+TEST_F(WineStart, AProgramInALinkedPrefixIsStartedThroughEitherName) {
+    WriteWine("bin/wine", "wine.rec");
+    // ~/.wine is the user's own link to a prefix kept elsewhere: the prefix is known by the
+    // real folder, which wine is told, whichever name the program is given by.
+    MakeWinePrefix(Native("disk/wine"), {}, {});
+    WriteFile("disk/wine/drive_c/Stitch/app.exe", "MZ");
+    MakeDirs("home");
+    fs::create_symlink(Native("disk/wine"), Native("home/.wine"));
+    for (const char* program :
+         {"home/.wine/drive_c/STITCH/App.exe", "disk/wine/drive_c/Stitch/app.exe"}) {
+        SCOPED_TRACE(program);
+        ASSERT_TRUE(platform::StartProgram(Module(program)));
+        EXPECT_EQ(WaitForRecord("wine.rec"),
+                  WineRecord("disk/wine/drive_c/Stitch/app.exe", "disk/wine"));
+        fs::remove(Native("wine.rec"));
+    }
+}
+
 TEST_F(WineStart, WhatCannotStartUnderWineFailsAndStartsNothing) {
     MakeWinePrefix(Native("home/.wine"), {}, {});
     WriteFile("home/.wine/drive_c/app.exe", "MZ");

@@ -193,12 +193,6 @@ TEST_F(WinePrefixTree, OnlyWellFormedPrefixesAreAccepted) {
              fs::create_symlink(Native("real/dosdevices"), Native(p + "/dosdevices"));
          },
          false},
-        {"folder-link",
-         [&](const std::string& p) {
-             fs::remove_all(Native(p));
-             fs::create_symlink(Native("real"), Native(p));
-         },
-         false},
         {"folder-file",
          [&](const std::string& p) {
              fs::remove_all(Native(p));
@@ -222,6 +216,107 @@ TEST_F(WinePrefixTree, OnlyWellFormedPrefixesAreAccepted) {
     EXPECT_EQ(FoundNow(), expected);
     EXPECT_FALSE(IsWinePrefix(Native("missing")));
     EXPECT_FALSE(IsWinePrefix(""));
+}
+
+// The user's own link naming the user's own prefix is followed, and the prefix is known by
+// the real folder; every other link is refused.
+TEST_F(WinePrefixTree, OnlyTheUsersOwnLinkToTheUsersOwnPrefixIsFollowed) {
+    if (RunningAsRoot()) {
+        ASSERT_EQ(chmod(Root().c_str(), 0755), 0);  // lets another user see the tree
+    }
+    const std::string tricks = "home/.local/share/wineprefixes/";
+    MakeDirs(tricks);
+    MakeDirs("disk");
+    const auto link = [&](const std::string& target, const std::string& name) {
+        fs::create_symlink(target, Native(tricks + name));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // makes tricks + name
+        const char* known;           // the folder found, relative; null: refused
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"absolute",
+         [&] {
+             MakePrefix("disk/absolute");
+             link(Native("disk/absolute"), "absolute");
+         },
+         "disk/absolute", false},
+        {"relative",
+         [&] {
+             MakePrefix("disk/relative");
+             link("../../../../disk/relative", "relative");
+         },
+         "disk/relative", false},
+        {"chain",
+         [&] {
+             MakePrefix("disk/chained");
+             fs::create_symlink(Native("disk/chained"), Native("disk/hop"));
+             link(Native("disk/hop"), "chain");
+         },
+         nullptr, false},
+        {"dangling", [&] { link(Native("disk/missing"), "dangling"); }, nullptr, false},
+        {"loop", [&] { link(Native(tricks + "loop"), "loop"); }, nullptr, false},
+        {"loop-pair",
+         [&] {
+             fs::create_symlink(Native(tricks + "loop-pair"), Native("disk/pair"));
+             link(Native("disk/pair"), "loop-pair");
+         },
+         nullptr, false},
+        {"to-file",
+         [&] {
+             WriteFile("disk/file", kHeader);
+             link(Native("disk/file"), "to-file");
+         },
+         nullptr, false},
+        {"to-plain-folder",
+         [&] {
+             MakeDirs("disk/plain");
+             link(Native("disk/plain"), "to-plain-folder");
+         },
+         nullptr, false},
+        {"to-theirs",
+         [&] {
+             MakePrefix("disk/theirs");
+             ASSERT_EQ(chown(Native("disk/theirs").c_str(), 65534, 65534), 0);
+             link(Native("disk/theirs"), "to-theirs");
+         },
+         nullptr, true},
+        {"their-link",
+         [&] {
+             MakePrefix("disk/mine");
+             link(Native("disk/mine"), "their-link");
+             ASSERT_EQ(lchown(Native(tricks + "their-link").c_str(), 65534, 65534), 0);
+         },
+         nullptr, true},
+    };
+    Found expected;
+    for (const Case& c : cases) {  // in name order, as discovery lists a folder
+        if (c.needsRoot && !RunningAsRoot()) {
+            continue;  // another user's files need root to make
+        }
+        c.make();
+        EXPECT_EQ(IsWinePrefix(Native(tricks + c.name)), c.known != nullptr) << c.name;
+        if (c.known != nullptr) {
+            expected.emplace_back(c.known, "");
+        }
+    }
+    std::sort(expected.begin(), expected.end());  // each target is named as its link
+    EXPECT_EQ(FoundNow(), expected);
+}
+
+TEST_F(WinePrefixTree, ALinkedPrefixIsFoundOnceWithEachNameItWasFoundBy) {
+    MakePrefix("disk/wine");
+    fs::create_symlink(Native("disk/wine"), Native("home/.wine"));
+    SetEnv("WINEPREFIX", Native("disk/wine"));
+    fs::create_directories(Native("home/.local/share/wineprefixes"));
+    fs::create_symlink("../../../.wine", Native("home/.local/share/wineprefixes/again"));
+    const auto prefixes = FindWinePrefixes();
+    ASSERT_EQ(prefixes.size(), 1u);
+    EXPECT_EQ(prefixes[0].folder, Native("disk/wine"));
+    const std::vector<std::string> names = {Native("home/.wine")};
+    EXPECT_EQ(prefixes[0].names, names);  // the chained link is no name of it
 }
 
 TEST_F(WinePrefixTree, AnotherUsersPrefixIsNotAccepted) {
@@ -259,7 +354,7 @@ TEST_F(WinePrefixTree, EachPrefixOnceUnderItsFirstNameWithItsManagersWine) {
     WriteFile(bottle + "/bottle.yml", "Runner: soda-7.0-9\n");
     MakeWine("home/.local/share/bottles/runners/soda-7.0-9");
     // The same bottle through $WINEPREFIX, spelt another way; ~/.wine again through a menu
-    // entry and through a link to it (a link is never a prefix, whatever it names).
+    // entry and through the user's own link to it.
     SetEnv("WINEPREFIX", Native("home/.local/share/bottles/./bottles//Office/"));
     WriteFile("home/.local/share/applications/wine/a.desktop",
               "Exec=env WINEPREFIX=" + Native("home/./.wine") + " wine a.exe\n");
@@ -346,8 +441,9 @@ TEST_F(WinePrefixTree, BottlesAtACustomPathAreFoundThroughTheirPlaceholder) {
     // An ordinary bottle beside them is read as before.
     MakePrefix(native + "/bottles/Plain");
 
-    // Placeholders that name nothing usable: a relative path, a link to a prefix, no Path,
-    // a FIFO, one past the size cap. Each leaves only its own folder, which is no prefix.
+    // Placeholders that name nothing usable: a relative path, no Path, a FIFO, one past the
+    // size cap. Each leaves only its own folder, which is no prefix. The user's own link to
+    // a prefix is usable, and the prefix is known by its real folder.
     MakePrefix("disk/target");
     fs::create_symlink(Native("disk/target"), Native("disk/link"));
     WriteFile(native + "/bottles/Relative/placeholder.yml", "Path: disk/target\n");
@@ -359,6 +455,7 @@ TEST_F(WinePrefixTree, BottlesAtACustomPathAreFoundThroughTheirPlaceholder) {
               "Path: " + Native("disk/target") + "\n" + std::string(300 << 10, '#') + "\n");
 
     const Found expected = {
+        {"disk/target", ""},
         {native + "/bottles/Plain", ""},
         {"disk/Bottles/Work", native + "/runners/soda-7.0-9/bin/wine"},
         {"disk/a: b/Play", ""},

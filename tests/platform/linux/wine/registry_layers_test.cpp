@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,18 @@ TEST_F(WineLayers, DrivePathsReadFromAPrefixAreItsHostPaths) {
                   cases[i].want);
     }
     EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, kKey, "Own"), "C:\\Program Files\\X");
+}
+
+TEST_F(WineLayers, AProgramInAPrefixReachedThroughALinkAtDotWineIsFound) {
+    // Kept on another disk, ~/.wine being the user's own link to it.
+    WineBody body;
+    body.Key(kKey).Text("Path", "C:\\Program Files\\WinStitch\\stitch.exe");
+    MakeWinePrefix(Native("disk/wine"), body, {});
+    MakeDirs("home");
+    std::filesystem::create_symlink(Native("disk/wine"), Native("home/.wine"));
+    // Drive paths come out below the real folder, the name the prefix is known by.
+    EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, kKey, "Path"),
+              ToModulePath(Native("disk/wine/drive_c")) + "\\Program Files\\WinStitch\\stitch.exe");
 }
 
 TEST_F(WineLayers, WritesGoToTheOwnHiveAndNeverIntoAPrefix) {
