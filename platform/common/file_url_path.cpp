@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/common/names_without_case.h"
 #include "platform/common/percent_decode.h"
 #include "platform/paths.h"
 
@@ -15,22 +16,14 @@ bool HasDriveLetter(const std::string& path) {
            path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
 }  // namespace
 
 std::string FileUrlPath(const std::string& url, bool drivelessPaths) {
-    if (!StartsWithNoCase(url, "file://")) {
+    if (!StartsWithName(url, "file://")) {
         return {};
     }
     std::string rest = url.substr(7);
-    if (StartsWithNoCase(rest, "localhost/")) {
+    if (StartsWithName(rest, "localhost/")) {
         rest.erase(0, 9);
     }
     if (HasDriveLetter(rest)) {

@@ -3,8 +3,6 @@
 // session's callback run while a call waits, file:// URLs read here by hand, and the reads that
 // fill the caller's buffer. Compiled into each backend's network library, beside its
 // transport.
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "platform/common/file_url_path.h"
 #include "platform/common/internet_transfer.h"
 #include "platform/common/live_handles.h"
+#include "platform/common/names_without_case.h"
 #include "platform/file_io.h"
 #include "platform/internet.h"
 
@@ -54,13 +53,6 @@ common::LiveHandles<Session>& LiveSessions() {
 common::LiveHandles<Request>& LiveRequests() {
     static common::LiveHandles<Request> live;
     return live;
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::strlen(prefix);
-    return text.size() >= n && std::equal(prefix, prefix + n, text.begin(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
 }
 
 // Waits, the session's callback running every few milliseconds, until the request has bytes
@@ -191,10 +183,10 @@ HINTERNET InternetOpenUrlA(HINTERNET internet, const char* url, const char* head
                     ? std::string(headers)
                     : std::string(headers, strnlen(headers, headersLength));
     }
-    if (StartsWithNoCase(address, "file://")) {
+    if (common::StartsWithName(address, "file://")) {
         return OpenFileUrl(session, address);
     }
-    if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://")) {
+    if (common::StartsWithName(address, "http://") || common::StartsWithName(address, "https://")) {
         return OpenHttpUrl(session, address, extra, flags);
     }
     return nullptr;

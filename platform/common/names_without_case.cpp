@@ -18,6 +18,10 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool StartsWithName(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && NamesEqual(text.substr(0, prefix.size()), prefix);
+}
+
 std::string FoldName(std::string_view name) {
     std::string out(name);
     for (char& c : out) {

@@ -8,6 +8,8 @@
 namespace platform::common {
 
 bool NamesEqual(std::string_view a, std::string_view b);
+// Whether the text begins with the prefix, by the same rule (a URL's scheme, for one).
+bool StartsWithName(std::string_view text, std::string_view prefix);
 char AsciiLower(char c);
 // The name with its ASCII letters in lower case: a key for maps of names.
 std::string FoldName(std::string_view name);
