@@ -422,13 +422,119 @@ class Reproduction(unittest.TestCase):
         expected = sorted(list(BITMAPS) + list(CURSORS) + [ICON])
         self.assertEqual(committed, expected)
         with tempfile.TemporaryDirectory() as out:
-            subprocess.run([sys.executable, GENERATOR, out], check=True)
+            _generate(out, [100])
             self.assertEqual(sorted(os.listdir(out)), expected)
-            for name in expected:
-                with self.subTest(name=name):
-                    with open(os.path.join(out, name), "rb") as a, open(os.path.join(ASSETS, name),
-                                                                         "rb") as b:
-                        self.assertTrue(a.read() == b.read(), name + " differs")
+            _same_files(self, out, ASSETS, expected)
+
+
+# The display scales with pictures of their own, in percent, each set in scale<percent>/.
+SCALES = (125, 150, 175, 200, 250, 300)
+# The scales the generator must reproduce byte for byte on every run: the fractional path is
+# the one the others share. VM_CHECK_ALL_SCALES=1 makes the check take every scale (minutes).
+REPRODUCED_SCALES = (125,)
+
+
+def scaled(v, percent):
+    """A design length at a display scale: a half rounds up."""
+    return (v * percent + 50) // 100
+
+
+def _generate(out, percents):
+    subprocess.run([sys.executable, GENERATOR, out] + [str(p) for p in percents], check=True)
+
+
+def _same_files(test, made, committed, names):
+    for name in names:
+        with test.subTest(name=os.path.join(os.path.basename(committed), name)):
+            with open(os.path.join(made, name), "rb") as a, open(os.path.join(committed, name),
+                                                                 "rb") as b:
+                test.assertTrue(a.read() == b.read(), name + " differs")
+
+
+class Scaled(unittest.TestCase):
+    """Every scale's set: the pictures at the scaled sizes, the closed outline cut from the very
+    pixels the open panel shows, the pointer's places on the emblem, the hands' hot spots."""
+
+    def test_every_set_holds_every_picture_at_its_size(self):
+        for p in SCALES:
+            folder = "scale%d" % p
+            self.assertEqual(sorted(os.listdir(os.path.join(ASSETS, folder))),
+                             sorted(list(BITMAPS) + list(CURSORS)))
+            for name, (w, h, bpp, comp) in BITMAPS.items():
+                with self.subTest(name=os.path.join(folder, name)):
+                    info, rows, _ = bmp(os.path.join(folder, name))
+                    self.assertEqual((info["w"], info["h"], info["bpp"], info["comp"]),
+                                     (scaled(w, p), scaled(h, p), bpp, comp))
+
+    def test_qt_reads_every_scaled_picture_alike(self):
+        for p in SCALES:
+            for name in BITMAPS:
+                path = os.path.join("scale%d" % p, name)
+                with self.subTest(name=path):
+                    out = subprocess.run([QT_READ, os.path.join(ASSETS, path)], check=True,
+                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+                    head, _, raw = out.partition(b"\n")
+                    w, h = (int(v) for v in head.split())
+                    rows = [[tuple(raw[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)]
+                            for y in range(h)]
+                    self.assertEqual(rows, bmp(path)[1])
+
+    def test_closed_shape_is_the_panels_emblem_and_the_pointer_lands_on_it(self):
+        for p in SCALES:
+            folder = "scale%d" % p
+            shape = bmp(os.path.join(folder, "shape.bmp"))[1]
+            w, h = len(shape[0]), len(shape)
+            opaque = [(x, y) for y in range(h) for x in range(w) if shape[y][x] != KEY]
+            self.assertGreater(len(opaque), 1500 * p * p // 10000)
+            self.assertNotEqual(shape[scaled(30, p)][w - scaled(40, p)], KEY)
+            for k in range(5):
+                skin = bmp(os.path.join(folder, "skin%d.bmp" % k))[1]
+                left = len(skin[0]) - w
+                with self.subTest(scale=p, skin=k):
+                    self.assertEqual([(x, y) for x, y in opaque if skin[y][left + x] != shape[y][x]],
+                                     [])
+                    self.assertEqual([skin[0][0], skin[-1][-1], skin[len(skin) // 2][-1]], [KEY] * 3)
+                    self.assertNotEqual(skin[scaled(30, p)][len(skin[0]) - scaled(40, p)], KEY)
+                    # Every control still sits on its cell.
+                    for cx, cy, cw, ch in CONTROLS:
+                        x0, y0 = scaled(cx, p), scaled(cy, p)
+                        x1, y1 = scaled(cx + cw, p), scaled(cy + ch, p)
+                        inset = scaled(1 if cw <= 6 else 3, p)
+                        self.assertNotIn(KEY, [skin[y][x] for y in range(y0 + inset, y1 - inset)
+                                               for x in range(x0 + inset, x1 - inset)])
+
+    def test_hands_are_scaled_with_their_hot_spots(self):
+        for p in SCALES:
+            for name, (hot, (dx, dy)) in CURSORS.items():
+                with self.subTest(scale=p, name=name):
+                    side = scaled(32, p)
+                    kind, entry, header, img = read_icon_entry(os.path.join(ASSETS, "scale%d" % p,
+                                                                            name))
+                    self.assertEqual((kind, entry[0], entry[1]), (2, side, side))
+                    self.assertEqual(header[:5], (40, side, 2 * side, 1, 1))
+                    at = (entry[4], entry[5])
+                    stride = (side + 31) // 32 * 4
+                    masks = img[48:]
+                    and_ = [[(masks[stride * (2 * side - 1 - y) + x // 8] >> (7 - x % 8)) & 1
+                             for x in range(side)] for y in range(side)]
+                    # The hot spot is a drawn pixel at the finger's tip, near the design's
+                    # hot spot scaled (blocks of unequal size may move the tip a little).
+                    self.assertEqual(and_[at[1]][at[0]], 0)
+                    reach = max(dx * x + dy * y for y in range(side) for x in range(side)
+                                if not and_[y][x])
+                    self.assertEqual(reach, dx * at[0] + dy * at[1])
+                    for k in (0, 1):
+                        self.assertLessEqual(abs(at[k] - scaled(hot[k], p)), scaled(2, p))
+
+    def test_generator_reproduces_the_scaled_sets(self):
+        every = os.environ.get("VM_CHECK_ALL_SCALES") == "1"
+        percents = SCALES if every else REPRODUCED_SCALES
+        with tempfile.TemporaryDirectory() as out:
+            _generate(out, percents)
+            for p in percents:
+                folder = "scale%d" % p
+                _same_files(self, os.path.join(out, folder), os.path.join(ASSETS, folder),
+                            sorted(os.listdir(os.path.join(ASSETS, folder))))
 
 
 class Rle8(unittest.TestCase):

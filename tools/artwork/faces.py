@@ -363,11 +363,10 @@ def faded(rgb):
 
 
 def strip(faces):
-    rows = [[] for _ in range(S)]
+    rows = [[] for _ in range(faces[0].h)]
     for f in faces:
-        px = f.pixels()
-        for y in range(S):
-            rows[y].extend(px[y])
+        for row, px in zip(rows, f.pixels()):
+            row.extend(px)
     return rows
 
 

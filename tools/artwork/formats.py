@@ -95,26 +95,30 @@ def bmp24(rows):
 
 
 def _mask_rows(bits_rows):
-    """32 pixel rows of 0/1 to 1-bit rows, bottom up, 4 bytes a row."""
+    """Pixel rows of 0/1 to 1-bit rows, bottom up, each padded to whole 4-byte words."""
     out = bytearray()
     for row in bits_rows[::-1]:
+        words = (len(row) + 31) // 32
         v = 0
-        for bit in row:
+        for bit in list(row) + [0] * (32 * words - len(row)):
             v = (v << 1) | bit
-        out += struct.pack(">I", v)
+        out += v.to_bytes(4 * words, "big")
     return bytes(out)
 
 
 def cursor(art, hot_x, hot_y):
-    """A 32x32 monochrome cursor from 32 lines of art: '.' transparent, 'X' black,
-    'o' white. The AND mask is 1 where transparent; the XOR mask is 1 where white."""
-    assert len(art) == 32 and all(len(line) == 32 for line in art)
+    """A square monochrome cursor (32x32 at the design's scale) from its lines of art:
+    '.' transparent, 'X' black, 'o' white. The AND mask is 1 where transparent; the XOR mask
+    is 1 where white."""
+    n = len(art)
+    assert 0 < n <= 256 and all(len(line) == n for line in art)
     xor = [[1 if ch == "o" else 0 for ch in line] for line in art]
     and_ = [[1 if ch == "." else 0 for ch in line] for line in art]
-    image = (_info_header(32, 64, 1, 0, 256, 2) + _palette_bytes([(0, 0, 0), (255, 255, 255)]) +
-             _mask_rows(xor) + _mask_rows(and_))
+    masks = _mask_rows(xor) + _mask_rows(and_)
+    image = (_info_header(n, 2 * n, 1, 0, len(masks), 2) +
+             _palette_bytes([(0, 0, 0), (255, 255, 255)]) + masks)
     head = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", 32, 32, 2, 0, hot_x, hot_y, len(image), 6 + 16)
+    entry = struct.pack("<BBBBHHII", n % 256, n % 256, 2, 0, hot_x, hot_y, len(image), 6 + 16)
     return head + entry + image
 
 

@@ -2,7 +2,7 @@
 lettering in cross-stitch across the bottom, everything else the transparent colour."""
 
 from emblem import render as render_emblem
-from raster import Canvas, Shape, capsule, mix, rect, rrect, rrect_corners, smooth
+from raster import Canvas, Shape, capsule, device, mix, rect, rrect, rrect_corners, smooth, zoom
 
 W, H = 289, 447
 KEY = (3, 2, 1)
@@ -113,10 +113,10 @@ _CELL_LOOKS = {}
 
 
 def _cell_look(skin, ctl):
-    """A cell's outline, bevel and inside as coverages relative to its top-left corner,
-    worked out once for every skin and cell size."""
+    """A cell's outline, bevel and inside as coverages of device pixels relative to its
+    top-left corner, worked out once for every skin, cell size and scale."""
     x0, y0, x1, y1 = _cell_rect(ctl)
-    key = (skin, ctl[2], ctl[3])
+    key = (skin, ctl[2], ctl[3], zoom())
     if key not in _CELL_LOOKS:
         shape = smooth(cell_shape(skin, ctl).moved(-x0, -y0))
         w, h = x1 - x0, y1 - y0
@@ -127,8 +127,8 @@ def _cell_look(skin, ctl):
                              not inner.inside(x, y), box))
         scratch = Canvas(w, h)
         cover = {}
-        for y in range(h):
-            for x in range(w):
+        for y in range(scratch.h):
+            for x in range(scratch.w):
                 cover[(x, y)] = (scratch.coverage(bevel, x, y), scratch.coverage(inner, x, y))
         _CELL_LOOKS[key] = (scratch.mask(shape), cover)
     return _CELL_LOOKS[key]
@@ -139,14 +139,15 @@ def _draw_cell(c, skin, ctl):
     cell's pixels."""
     box = _cell_rect(ctl)
     x0, y0 = box[0], box[1]
+    ox, oy, z = device(x0), device(y0), c.zoom
     mask, cover = _cell_look(skin, ctl)
     colour = _cell_colour(box)
     for (x, y), (bevel, inner) in cover.items():
         if (x, y) in mask:
-            c.set(x0 + x, y0 + y, OLIVE_DEEP)
-        c.blend(x0 + x, y0 + y, KHAKI, bevel)
-        c.blend(x0 + x, y0 + y, colour(x0 + x + 0.5, y0 + y + 0.5), inner)
-    return {(x0 + x, y0 + y) for x, y in mask}
+            c.set_device(ox + x, oy + y, OLIVE_DEEP)
+        c.blend(ox + x, oy + y, KHAKI, bevel)
+        c.blend(ox + x, oy + y, colour(x0 + (x + 0.5) / z, y0 + (y + 0.5) / z), inner)
+    return {(ox + x, oy + y) for x, y in mask}
 
 
 def _block(c):
@@ -247,18 +248,17 @@ def _lettering(c):
             sx, sy = x0 + gx * STITCH, LETTERING_TOP + gy * STITCH
             _stitch(c, sx, sy, STITCH, thread, mix(thread, OLIVE_DARK, 0.5))
             opaque |= {(sx + i, sy + j) for i in range(STITCH) for j in range(STITCH)}
-    return opaque
+    return c.block(opaque)
 
 
-_EMBLEM = None
+_EMBLEMS = {}
 
 
 def emblem():
-    """The emblem canvas and its opaque pixels, made once."""
-    global _EMBLEM
-    if _EMBLEM is None:
-        _EMBLEM = render_emblem()
-    return _EMBLEM
+    """The emblem canvas and its opaque pixels, made once for each scale."""
+    if zoom() not in _EMBLEMS:
+        _EMBLEMS[zoom()] = render_emblem()
+    return _EMBLEMS[zoom()]
 
 
 def render_skin(skin):
@@ -272,10 +272,10 @@ def render_skin(skin):
     opaque |= _lettering(c)
     em, em_opaque = emblem()
     c.paste(em, EMBLEM_X, 0, em_opaque)
-    opaque |= {(EMBLEM_X + x, y) for x, y in em_opaque}
+    opaque |= {(device(EMBLEM_X) + x, y) for x, y in em_opaque}
     rows = c.pixels()
     # Soft edges must not leak past the outline: all else is exactly the transparent colour.
-    return [[rows[y][x] if (x, y) in opaque else KEY for x in range(W)] for y in range(H)]
+    return [[rows[y][x] if (x, y) in opaque else KEY for x in range(c.w)] for y in range(c.h)]
 
 
 def render_shape():

@@ -8,6 +8,25 @@ import math
 
 SS = 4  # samples per pixel side for coverage
 
+# The display scale the canvases draw at: shapes, places and sizes stay in the design's
+# pixels, and a canvas made at scale z holds round(w * z) by round(h * z) device pixels.
+_ZOOM = 1.0
+
+
+def set_zoom(z):
+    """Makes later canvases draw at display scale z (1.0: the design's own pixels)."""
+    global _ZOOM
+    _ZOOM = float(z)
+
+
+def zoom():
+    return _ZOOM
+
+
+def device(v, z=None):
+    """A design coordinate's device pixel edge: a half rounds up, so that blocks tile."""
+    return int(math.floor(v * (_ZOOM if z is None else z) + 0.5))
+
 
 class Shape:
     """A region of the plane: inside(x, y) and a bounding box (x0, y0, x1, y1)."""
@@ -183,17 +202,43 @@ def shade(c, f):
 
 
 class Canvas:
+    """Pixels of a picture at the current display scale. fill, fill_hard and mask take shapes
+    in design pixels; set paints a design pixel (a block of device pixels); get, blend, mask's
+    result, paste's `only` and pixels() speak device pixels."""
+
     def __init__(self, w, h, colour=(0, 0, 0)):
-        self.w = w
-        self.h = h
-        self.p = [list(colour) for _ in range(w * h)]
+        self.zoom = _ZOOM
+        self.w = device(w, self.zoom)
+        self.h = device(h, self.zoom)
+        self.p = [list(colour) for _ in range(self.w * self.h)]
 
     def get(self, x, y):
         return tuple(self.p[y * self.w + x])
 
     def set(self, x, y, c):
+        """Paints the design pixel (x, y)."""
+        if self.zoom == 1.0:
+            self.set_device(x, y, c)
+            return
+        for dy in range(device(y, self.zoom), device(y + 1, self.zoom)):
+            for dx in range(device(x, self.zoom), device(x + 1, self.zoom)):
+                self.set_device(dx, dy, c)
+
+    def set_device(self, x, y, c):
         if 0 <= x < self.w and 0 <= y < self.h:
             self.p[y * self.w + x] = list(c)
+
+    def block(self, pixels):
+        """The device pixels of a set of design pixels."""
+        if self.zoom == 1.0:
+            return set(pixels)
+        z = self.zoom
+        return {(dx, dy) for x, y in pixels for dy in range(device(y, z), device(y + 1, z))
+                for dx in range(device(x, z), device(x + 1, z))}
+
+    def samples(self, ss=SS):
+        """Samples per device pixel side that keep about `ss` per design pixel side."""
+        return ss if self.zoom == 1.0 else max(2, int(round(ss / self.zoom)))
 
     def blend(self, x, y, c, a):
         if a <= 0 or not (0 <= x < self.w and 0 <= y < self.h):
@@ -207,56 +252,81 @@ class Canvas:
             px[2] += (c[2] - px[2]) * a
 
     def coverage(self, shape, x, y, ss=SS):
+        """The share of the device pixel (x, y) inside the shape."""
+        z = self.zoom
+        ss = self.samples(ss)
+        inside = shape.inside
         if getattr(shape, "smooth", False):
-            # Shapes without features thinner than a pixel: a pixel whose corners and
+            # Shapes without features thinner than a design pixel: a pixel whose corners and
             # centre agree is taken as wholly in or out.
-            k = (shape.inside(x + 0.01, y + 0.01) + shape.inside(x + 0.99, y + 0.01) +
-                 shape.inside(x + 0.01, y + 0.99) + shape.inside(x + 0.99, y + 0.99) +
-                 shape.inside(x + 0.5, y + 0.5))
-            if k == 0:
-                return 0.0
-            if k == 5:
-                return 1.0
+            if z != 1.0:
+                # Every device pixel wholly inside one design pixel takes that design pixel's
+                # test, made once.
+                fx, fy = int(math.floor(x / z)), int(math.floor(y / z))
+                if fx == int(math.floor((x + 0.999) / z)) and fy == int(math.floor((y + 0.999) / z)):
+                    tiles = shape.__dict__.setdefault("tiles", {})
+                    k = tiles.get((fx, fy))
+                    if k is None:
+                        k = tiles[(fx, fy)] = _corners_and_centre(inside, fx, fy, 1.0)
+                    if k in (0, 5):
+                        return k / 5.0
+            if ss > 2:
+                k = _corners_and_centre(inside, x, y, z)
+                if k in (0, 5):
+                    return k / 5.0
         n = 0
         for j in range(ss):
-            sy = y + (j + 0.5) / ss
+            sy = (y + (j + 0.5) / ss) / z
             for i in range(ss):
-                if shape.inside(x + (i + 0.5) / ss, sy):
+                if inside((x + (i + 0.5) / ss) / z, sy):
                     n += 1
         return n / (ss * ss)
 
+    def _device_box(self, bbox):
+        """Device rows and columns that a design bounding box may touch."""
+        z = self.zoom
+        x0, y0, x1, y1 = bbox
+        return (range(max(0, int(math.floor(y0 * z))), min(self.h, int(math.ceil(y1 * z)) + 1)),
+                range(max(0, int(math.floor(x0 * z))), min(self.w, int(math.ceil(x1 * z)) + 1)))
+
     def fill(self, shape, colour, alpha=1.0, ss=SS):
-        """Paint a shape; colour may be a function of the pixel centre (x, y)."""
-        x0, y0, x1, y1 = shape.bbox
-        for y in range(max(0, int(math.floor(y0))), min(self.h, int(math.ceil(y1)) + 1)):
-            for x in range(max(0, int(math.floor(x0))), min(self.w, int(math.ceil(x1)) + 1)):
+        """Paint a shape; colour may be a function of the pixel centre (x, y), in design
+        pixels."""
+        z = self.zoom
+        rows, cols = self._device_box(shape.bbox)
+        for y in rows:
+            for x in cols:
                 a = self.coverage(shape, x, y, ss)
                 if a > 0:
-                    c = colour(x + 0.5, y + 0.5) if callable(colour) else colour
+                    c = colour((x + 0.5) / z, (y + 0.5) / z) if callable(colour) else colour
                     self.blend(x, y, c, a * alpha)
 
     def fill_hard(self, shape, colour, threshold=0.5, ss=SS):
         """Paint the pixels covered at least `threshold`, without blending at the edge, so
         that the outline stays crisp against the transparent colour."""
+        z = self.zoom
         for x, y in self.mask(shape, threshold, ss):
-            c = colour(x + 0.5, y + 0.5) if callable(colour) else colour
-            self.set(x, y, c)
+            c = colour((x + 0.5) / z, (y + 0.5) / z) if callable(colour) else colour
+            self.set_device(x, y, c)
 
     def mask(self, shape, threshold=0.5, ss=SS):
-        """The set of pixels covered at least `threshold` by the shape."""
+        """The set of device pixels covered at least `threshold` by the shape."""
         out = set()
-        x0, y0, x1, y1 = shape.bbox
-        for y in range(max(0, int(math.floor(y0))), min(self.h, int(math.ceil(y1)) + 1)):
-            for x in range(max(0, int(math.floor(x0))), min(self.w, int(math.ceil(x1)) + 1)):
+        rows, cols = self._device_box(shape.bbox)
+        for y in rows:
+            for x in cols:
                 if self.coverage(shape, x, y, ss) >= threshold:
                     out.add((x, y))
         return out
 
     def paste(self, other, dx, dy, only=None):
+        """Copies another canvas of the same scale to the design place (dx, dy); `only`
+        limits the copy to those device pixels of the other canvas."""
+        ox, oy = device(dx, self.zoom), device(dy, self.zoom)
         for y in range(other.h):
             for x in range(other.w):
                 if only is None or (x, y) in only:
-                    self.set(x + dx, y + dy, other.get(x, y))
+                    self.set_device(x + ox, y + oy, other.get(x, y))
 
     def pixels(self):
         """Rows top to bottom of (r, g, b) integer tuples."""
@@ -268,6 +338,13 @@ class Canvas:
                 row.append((_byte(r), _byte(g), _byte(b)))
             rows.append(row)
         return rows
+
+
+def _corners_and_centre(inside, x, y, z):
+    """How many of the device pixel's four corners (just inside) and its centre are inside."""
+    return (inside((x + 0.01) / z, (y + 0.01) / z) + inside((x + 0.99) / z, (y + 0.01) / z) +
+            inside((x + 0.01) / z, (y + 0.99) / z) + inside((x + 0.99) / z, (y + 0.99) / z) +
+            inside((x + 0.5) / z, (y + 0.5) / z))
 
 
 def _byte(v):
