@@ -125,10 +125,14 @@ class PictureBox : public Control {
     // Plain source copy (SRCCOPY) of a block of another surface onto this one.
     virtual void CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width,
                            int height, int x, int y) = 0;
-    // The surface as Width() * Height() pixels, rows from the top, each pixel with its blue,
-    // green, red and a reserved byte, lowest byte first (the 32-bit bitmap layout). Pixels the
+    // The surface as PixelSize() pixels, rows from the top, each pixel with its blue, green,
+    // red and a reserved byte, lowest byte first (the 32-bit bitmap layout). Pixels the
     // surface does not hold are zero.
     virtual std::vector<std::uint32_t> ReadPixels() const = 0;
+    // The size of what ReadPixels gives: the control's size in the pixels its surface is
+    // shown in, Width() by Height() unless the backend draws the design at the screen's scale
+    // (the outline is then cut from the very pixels shown).
+    virtual Size PixelSize() const { return {Width(), Height()}; }
 
     virtual Size MeasureText(const std::string& text) const = 0;
     // Draws the text with its top-left corner at (x, y), in the fore colour.

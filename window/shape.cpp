@@ -49,16 +49,21 @@ void ShapeWindow(platform::PictureBox& picture, std::int32_t key) {
     }
     platform::Form& window = *Main->Window;
     picture.MakeDrawingThePicture();
-    const int w = picture.Width();
-    const int h = picture.Height();
+    // The runs are cut in the pixels the picture is shown in, which may be the design's
+    // scaled to the screen; the offset below is scaled alike.
+    const platform::Size pixelSize = picture.PixelSize();
+    const int w = pixelSize.width;
+    const int h = pixelSize.height;
+    const double scaleX = picture.Width() > 0 ? static_cast<double>(w) / picture.Width() : 1.0;
+    const double scaleY = picture.Height() > 0 ? static_cast<double>(h) / picture.Height() : 1.0;
     const std::vector<std::uint32_t> pixels = picture.ReadPixels();
     const platform::Size outer = window.OuterSize();
     const platform::Size inner = window.InnerSize();
     // The picture's offset within the window's outer rectangle (0 for a borderless window).
     const double border = (outer.width - inner.width) / 2.0;
-    const int x0 = static_cast<int>(std::nearbyint(picture.Left() + border));
-    const int y0 =
-        static_cast<int>(std::nearbyint(picture.Top() + (outer.height - inner.height - border)));
+    const int x0 = static_cast<int>(std::nearbyint((picture.Left() + border) * scaleX));
+    const int y0 = static_cast<int>(
+        std::nearbyint((picture.Top() + (outer.height - inner.height - border)) * scaleY));
     const std::vector<platform::Rect> runs = ShapeRuns(pixels, w, h, key, x0, y0);
     if (runs.empty()) {
         window.ClearRegion();

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/common/display_scale.h"
 #include "platform/environment.h"
 #include "platform/form.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_form_window.h"
 #include "platform/qt/qt_pictures.h"
+#include "platform/qt/qt_scale.h"
 
 namespace platform {
 namespace {
@@ -35,18 +37,27 @@ class QtFormApplication final : public FormApplication {
         // Read by Qt only while it starts; the programs the menu starts inherit the user's own.
         EnvironmentChanges start;
         start.Set("QT_QPA_PLATFORM", platformName);
-        // The outline is made of the pictures' exact pixels: the window is scaled by a whole
-        // factor only, floor(dpi / 96) from the screen's logical DPI (Xft.dpi), so that every
-        // pixel becomes a square of whole pixels, pictures, outline, places and pointer alike.
-        // The modules go on speaking the unscaled pixels and twips; 96 dpi is not scaled.
+        // The window is drawn at the scale nearest the screen's dpi (Xft.dpi) among those its
+        // pictures are drawn for, never at the session's own factor: the pictures and the
+        // outline are then the drawn pixels themselves. The modules go on speaking the
+        // design's pixels and twips, which Qt scales; 96 dpi is not scaled.
         for (const char* name :
              {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
               "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY", "QT_USE_PHYSICAL_DPI",
               "QT_FONT_DPI"}) {
             start.Unset(name);
         }
+        const int scale = platformName == "xcb" ? ScaleStepForDpi(qt::ResourceDpi()) : 100;
+        qt::SetDisplayScale(scale);
+        if (scale != 100) {
+            start.Set("QT_ENABLE_HIGHDPI_SCALING", "0");
+            start.Set("QT_SCALE_FACTOR", std::to_string(scale / 100) + "." +
+                                             std::to_string(scale % 100 / 10) +
+                                             std::to_string(scale % 10));
+        }
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+            scale != 100 ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough
+                         : Qt::HighDpiScaleFactorRoundingPolicy::Floor);
         qt::RegisterFontSubstitutes();
         messagesBeforeStart = qInstallMessageHandler(FailedStart);
         app_ = std::make_unique<QApplication>(argc, argv);

@@ -12,4 +12,8 @@ namespace platform::qt {
 // when no display can be used: `problem` then says what is missing, in one line.
 std::optional<std::string> WindowPlatform(std::string& problem);
 
+// The screen's dots per inch as the session sets them for X programs (the Xft.dpi resource,
+// which desktops set to their scale, XWayland's included); 0 when not set or unreadable.
+int ResourceDpi();
+
 }  // namespace platform::qt

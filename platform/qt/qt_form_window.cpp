@@ -12,6 +12,7 @@
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_pictures.h"
 #include "platform/qt/qt_region.h"
+#include "platform/qt/qt_scale.h"
 #include "platform/qt/qt_x11.h"
 
 namespace platform::qt {
@@ -74,13 +75,23 @@ class QtForm final : public QWidget, public Form {
         return {p.x(), p.y()};
     }
 
+    // At the design's scale Qt keeps the outline; scaled, the rectangles are the screen's own
+    // pixels (cut from the pictures as shown) and go to the X server as they are.
     void SetRegion(const std::vector<Rect>& rectangles) override {
         region_ = rectangles;
-        setMask(qt::RegionFromRects(rectangles));
+        if (qt::DisplayScale() == 100) {
+            setMask(qt::RegionFromRects(rectangles));
+        } else {
+            qt::SetScreenOutline(this, qt::RegionFromRects(rectangles));
+        }
     }
     void ClearRegion() override {
         region_.clear();
-        clearMask();
+        if (qt::DisplayScale() == 100) {
+            clearMask();
+        } else {
+            qt::SetScreenOutline(this, QRegion());
+        }
     }
     std::vector<Rect> Region() const override { return region_; }
 
@@ -108,6 +119,9 @@ class QtForm final : public QWidget, public Form {
             winId();  // create the native window, so its states can be set before mapping
             windowHandle()->installEventFilter(this);
             qt::SkipTaskbar(this);
+            if (qt::DisplayScale() != 100 && !region_.empty()) {
+                qt::SetScreenOutline(this, qt::RegionFromRects(region_));
+            }
         }
         show();
         // Shown means the program's active window, as a freshly shown form is.

@@ -7,6 +7,7 @@
 
 #include "platform/form.h"
 #include "platform/qt/qt_control.h"
+#include "platform/qt/qt_scale.h"
 
 namespace platform {
 
@@ -27,13 +28,21 @@ Rect WorkArea() {
     return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
+// Drawn at a display scale, a pixel the modules speak is the design's pixel, 15 twips as at
+// 96 dpi, whatever dpi between two scales the screen has.
 double TwipsPerPixelX() {
+    if (qt::DisplayScale() != 100) {
+        return 15.0;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
 double TwipsPerPixelY() {
+    if (qt::DisplayScale() != 100) {
+        return 15.0;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
     return dpi > 0 ? 1440.0 / dpi : 15.0;

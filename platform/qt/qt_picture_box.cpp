@@ -9,9 +9,30 @@
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_pictures.h"
+#include "platform/qt/qt_scale.h"
 
 namespace platform::qt {
 namespace {
+
+// The surface's pixels as an image of its own pixels (no scale of its own): blocks are copied
+// and read pixel for pixel, the pictures being drawn for the screen's scale already.
+QImage OwnPixels(const QImage& image) {
+    return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                  image.format());
+}
+
+// A new surface of a design size, in the screen's pixels.
+QImage NewSurface(const QSize& size) {
+    QImage surface(qt::ScreenPixels(size.width()), qt::ScreenPixels(size.height()),
+                   QImage::Format_RGB32);
+    surface.setDevicePixelRatio(qt::DisplayScale() / 100.0);
+    return surface;
+}
+
+// The design size of a picture drawn for the screen's scale.
+QSize DesignSize(const QImage& image) {
+    return (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
+}
 
 int ButtonOf(Qt::MouseButton button) {
     switch (button) {
@@ -48,7 +69,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     void SetAutoSize(bool autoSize) override {
         autoSize_ = autoSize;
         if (autoSize_ && !surface_.isNull()) {
-            resize(surface_.size());
+            resize(DesignSize(surface_));
         } else if (autoSize_ && !pictureName_.empty()) {
             resize(pictureSize_);
         }
@@ -87,7 +108,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     void ClearPicture() override {
         pictureName_.clear();
         caption_.reset();
-        surface_ = QImage(size(), QImage::Format_RGB32);
+        surface_ = NewSurface(size());
         surface_.fill(ToQColor(back_));
         update();
     }
@@ -103,14 +124,24 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         if (from.isNull()) {
             return;
         }
-        QPainter painter(&surface_);
+        using qt::ScreenPixels;
+        QImage to(surface_.bits(), surface_.width(), surface_.height(), surface_.bytesPerLine(),
+                  surface_.format());
+        QPainter painter(&to);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(x, y), from, QRect(sourceX, sourceY, width, height));
+        painter.drawImage(QPoint(ScreenPixels(x), ScreenPixels(y)), OwnPixels(from),
+                          QRect(ScreenPixels(sourceX), ScreenPixels(sourceY),
+                                ScreenPixels(sourceX + width) - ScreenPixels(sourceX),
+                                ScreenPixels(sourceY + height) - ScreenPixels(sourceY)));
         painter.end();
         update();
     }
+    Size PixelSize() const override {
+        return {qt::ScreenPixels(width()), qt::ScreenPixels(height())};
+    }
     std::vector<std::uint32_t> ReadPixels() const override {
-        const int w = width(), h = height();
+        const Size size = PixelSize();
+        const int w = size.width, h = size.height;
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0);
         const QImage& surface = Surface();
         if (surface.isNull()) {
@@ -249,7 +280,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         }
         surface_ = image.convertToFormat(QImage::Format_RGB32);
         if (autoSize_) {
-            resize(surface_.size());
+            resize(DesignSize(surface_));
         }
         update();
     }
@@ -258,10 +289,10 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         Surface();
         // Whatever is drawn now is no longer the loaded picture alone.
         pictureName_.clear();
-        if (surface_.size() == size()) {
+        if (!surface_.isNull() && DesignSize(surface_) == size()) {
             return;
         }
-        QImage grown(size(), QImage::Format_RGB32);
+        QImage grown = NewSurface(size());
         grown.fill(ToQColor(back_));
         if (!surface_.isNull()) {
             QPainter painter(&grown);

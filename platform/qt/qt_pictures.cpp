@@ -1,19 +1,39 @@
 #include "platform/qt/qt_pictures.h"
 
+#include "platform/common/display_scale.h"
+#include "platform/qt/qt_scale.h"
+
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace platform::qt {
 namespace {
 
-QByteArray PictureBytes(const std::string& name) {
-    QFile file(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+QString PicturePath(const std::string& name) {
+    return QStringLiteral(":/pictures/") + QString::fromStdString(name);
+}
+
+// The picture drawn for the display scale, or the design's own where none is drawn for it
+// (the window icon): its path and the scale it is drawn at.
+std::pair<QString, int> ScaledPicture(const std::string& name) {
+    const int scale = DisplayScale();
+    if (scale != 100) {
+        const QString scaled = PicturePath(ScaledPictureName(name, scale));
+        if (QFile::exists(scaled)) {
+            return {scaled, scale};
+        }
+    }
+    return {PicturePath(name), 100};
+}
+
+QByteArray PictureBytes(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
@@ -34,7 +54,7 @@ QImageReader& ReadAs(QImageReader& reader, const std::string& name) {
 }
 
 QCursor CursorFromFile(const std::string& name, Qt::CursorShape fallback) {
-    const QByteArray bytes = PictureBytes(name);
+    const QByteArray bytes = PictureBytes(ScaledPicture(name).first);
     // Header of 6 bytes, then the first entry: hot spot x and y at bytes 4 and 6 of it.
     if (bytes.size() < 22) {
         return QCursor(fallback);
@@ -50,30 +70,40 @@ QCursor CursorFromFile(const std::string& name, Qt::CursorShape fallback) {
     if (image.isNull()) {
         return QCursor(fallback);
     }
-    // Scaled with the window by a whole factor, pixel for pixel (the cursor is not scaled
-    // by Qt).
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int factor =
-        screen != nullptr ? std::max(1, static_cast<int>(screen->devicePixelRatio())) : 1;
-    if (factor > 1) {
-        image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Qt shows a cursor's pixels as they are: the file drawn for the scale is the right size,
+    // its hot spot with it.
+    return QCursor(QPixmap::fromImage(image), word(10), word(12));
+}
+
+const QCursor& CachedCursor(const std::string& name) {
+    static std::map<std::pair<std::string, int>, QCursor> cursors;
+    const auto key = std::make_pair(name, DisplayScale());
+    auto found = cursors.find(key);
+    if (found == cursors.end()) {
+        found = cursors.emplace(key, CursorFromFile(name, Qt::PointingHandCursor)).first;
     }
-    return QCursor(QPixmap::fromImage(image), word(10) * factor, word(12) * factor);
+    return found->second;
 }
 
 }  // namespace
 
 QImage ProgramPicture(const std::string& name) {
-    QFile file(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+    const auto [path, scale] = ScaledPicture(name);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
     QImageReader reader(&file);
-    return ReadAs(reader, name).read();
+    QImage image = ReadAs(reader, name).read();
+    if (scale != 100) {
+        image.setDevicePixelRatio(scale / 100.0);
+    }
+    return image;
 }
 
 QSize ProgramPictureSize(const std::string& name) {
-    QFile file(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+    // The design's size, which the modules speak, whatever scale the picture is shown at.
+    QFile file(PicturePath(name));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
@@ -89,16 +119,11 @@ QCursor PointerCursor(Pointer pointer) {
             return QCursor(Qt::WaitCursor);
         case Pointer::NoDrop:
             return QCursor(Qt::ForbiddenCursor);
-        // Decoded once: many controls show the same hand.
-        case Pointer::UpHand: {
-            static const QCursor upHand = CursorFromFile("up_hand.cur", Qt::PointingHandCursor);
-            return upHand;
-        }
-        case Pointer::DiagonalHand: {
-            static const QCursor diagonalHand =
-                CursorFromFile("diagonal_hand.cur", Qt::PointingHandCursor);
-            return diagonalHand;
-        }
+        // Decoded once for the display scale: many controls show the same hand.
+        case Pointer::UpHand:
+            return CachedCursor("up_hand.cur");
+        case Pointer::DiagonalHand:
+            return CachedCursor("diagonal_hand.cur");
         case Pointer::Default:
             break;
     }

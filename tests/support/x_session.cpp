@@ -195,6 +195,14 @@ platform::Point XSession::Origin(unsigned long window) const {
     return {x, y};
 }
 
+platform::Size XSession::Size(unsigned long window) const {
+    XWindowAttributes attributes;
+    if (dpy_ == nullptr || XGetWindowAttributes(dpy_, window, &attributes) == 0) {
+        return {};
+    }
+    return {attributes.width, attributes.height};
+}
+
 platform::Point XSession::PointerPlace() const {
     Window root, child;
     int x = 0, y = 0, wx, wy;

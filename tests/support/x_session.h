@@ -50,6 +50,8 @@ class XSession {
     // A window (by its X id) is mapped and shown; where the server has its top-left corner.
     bool Viewable(unsigned long window) const;
     platform::Point Origin(unsigned long window) const;
+    // The window's size as the server has it.
+    platform::Size Size(unsigned long window) const;
     platform::Point PointerPlace() const;
     // The screen's pixels of a rectangle as 0xRRGGBB, row by row; empty when it cannot be read.
     std::vector<unsigned long> ScreenPixels(int x, int y, int width, int height) const;

@@ -26,7 +26,8 @@ std::vector<bool> ShapeMask(Display* dpy, unsigned long window, int width, int h
 }
 
 std::vector<bool> RunsMask(platform::PictureBox& picture, int width, int height, int scale) {
-    return RunsMask(picture.ReadPixels(), picture.Width(), picture.Height(), width, height, scale);
+    const platform::Size size = picture.PixelSize();
+    return RunsMask(picture.ReadPixels(), size.width, size.height, width, height, scale);
 }
 
 std::vector<bool> RunsMask(const std::vector<std::uint32_t>& pixels, int pictureWidth,

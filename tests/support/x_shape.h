@@ -11,8 +11,8 @@ typedef struct _XDisplay Display;
 
 // A window's X bounding shape as a mask of width x height pixels, row by row.
 std::vector<bool> ShapeMask(Display* dpy, unsigned long window, int width, int height);
-// The runs that ShapeWindow cuts from a picture, as such a mask, each of the picture's pixels
-// a square of scale x scale pixels.
+// The runs that ShapeWindow cuts from a picture's pixels as shown (PixelSize), as such a
+// mask, each of those pixels a square of scale x scale pixels.
 std::vector<bool> RunsMask(platform::PictureBox& picture, int width, int height, int scale = 1);
 // The same for a picture's pixels in the 32-bit bitmap layout (blue, green, red, reserved
 // from the lowest byte), pictureWidth x pictureHeight of them.

@@ -1,6 +1,7 @@
-// The real window on a high-DPI X screen (Xft.dpi 192, as desktops set it at 200 %): every
-// pixel of the design becomes a square of 2 x 2 screen pixels, outline, pictures, places and
-// pointer alike, and the language list shows its rows.
+// The real window on high-DPI X screens (Xft.dpi as desktops set it at 125 % to 300 %): the
+// window has the size the scale asks for, shows the pictures drawn for that scale pixel for
+// pixel, its outline is cut from exactly those pixels, places and pointer are in the same
+// units, and the language list shows its rows.
 #include <QListWidget>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "platform/common/display_scale.h"
 #include "platform/form.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
@@ -41,22 +43,28 @@ std::unique_ptr<platform::FormApplication> application;
 // The window's designed rectangle, in the design's pixels.
 constexpr int kWidth = 301, kHeight = 455;
 
-// A screen's Xft.dpi and the whole factor the window is scaled by there: floor(dpi / 96).
-template <int Dpi, int Scale>
+// A screen's Xft.dpi and the scale, in percent, the window is drawn at there.
+template <int Dpi, int Percent>
 struct Screen {
     static constexpr int dpi = Dpi;
-    static constexpr int scale = Scale;
+    static constexpr int percent = Percent;
 };
+
+// A length of the design on the screen.
+template <int Percent>
+int On(int designPixels) {
+    return platform::ScaledPixels(designPixels, Percent);
+}
 
 template <class S>
 class HiDpiX11Test : public TempTreeTest {
   protected:
-    static constexpr int kScale = S::scale;
+    static constexpr int kPercent = S::percent;
 
     static void SetUpTestSuite() {
         // 1024 x 768 of the design's pixels once scaled.
-        ASSERT_TRUE(session.Start(std::to_string(1024 * kScale) + "x" +
-                                  std::to_string(768 * kScale) + "x24"))
+        ASSERT_TRUE(session.Start(std::to_string(On<kPercent>(1024)) + "x" +
+                                  std::to_string(On<kPercent>(768)) + "x24"))
             << "Xvfb and openbox are needed";
         const std::string resources =
             (std::filesystem::temp_directory_path() / "hidpi-test-resources").string();
@@ -95,34 +103,43 @@ class HiDpiX11Test : public TempTreeTest {
     }
     static void Settle() { session.Settle(*application, 150); }
     std::vector<bool> ShapeMask() const {
-        return ::ShapeMask(session.Dpy(), id_, kWidth * kScale, kHeight * kScale);
+        return ::ShapeMask(session.Dpy(), id_, On<kPercent>(kWidth), On<kPercent>(kHeight));
     }
     static std::vector<bool> RunsMask(platform::PictureBox& picture) {
-        return ::RunsMask(picture, kWidth * kScale, kHeight * kScale, kScale);
+        return ::RunsMask(picture, On<kPercent>(kWidth), On<kPercent>(kHeight));
     }
-    // Where the window's corner belongs for a position, in screen pixels.
+    // Where the window's corner belongs for a position, in the design's pixels.
     static platform::Point Docked(std::int16_t position, int width, int height) {
-        const platform::Point place =
-            DockPlace(DockingPlace::FromPosition(position), platform::WorkArea(), width, height,
-                      TwipsPerPixelX, TwipsPerPixelY);
-        return {place.x * kScale, place.y * kScale};
+        return DockPlace(DockingPlace::FromPosition(position), platform::WorkArea(), width, height,
+                         TwipsPerPixelX, TwipsPerPixelY);
     }
 
     std::unique_ptr<MainWindow> window_;
     unsigned long id_ = 0;
 };
 
-// 150 %: not a whole factor, so not scaled; 200 % and 300 %.
-using Screens = ::testing::Types<Screen<144, 1>, Screen<192, 2>, Screen<288, 3>>;
+// The desktops' usual settings, and 130 dpi, between steps, drawn at the nearest one.
+using Screens = ::testing::Types<Screen<120, 125>, Screen<144, 150>, Screen<130, 125>,
+                                 Screen<168, 175>, Screen<192, 200>, Screen<288, 300>>;
 TYPED_TEST_SUITE(HiDpiX11Test, Screens);
 
-TYPED_TEST(HiDpiX11Test, TheOutlineIsExactlyTheShapesPixelsScaled) {
+TYPED_TEST(HiDpiX11Test, TheOutlineIsExactlyTheShownPixels) {
+    constexpr int p = TestFixture::kPercent;
+    // The window and both shapes have the size the scale asks for, in the screen's pixels
+    // (Qt rounds the window's own rectangle its way; the outline, cut from the shapes, is
+    // what shows).
+    const platform::Size window = session.Size(this->id_);
+    EXPECT_NEAR(window.width, On<p>(kWidth), 1);
+    EXPECT_NEAR(window.height, On<p>(kHeight), 1);
+    EXPECT_EQ(Main->picShape(0).PixelSize(), (platform::Size{On<p>(68), On<p>(75)}));
     EXPECT_EQ(this->ShapeMask(), this->RunsMask(Main->picShape(0)));
     ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
     ASSERT_TRUE(
         this->WaitFor([&] { return this->ShapeMask() == this->RunsMask(Main->picShape(1)); }));
-    // The modules still speak the design's pixels.
+    EXPECT_EQ(Main->picShape(1).PixelSize(), (platform::Size{On<p>(289), On<p>(447)}));
+    // The modules still speak the design's pixels, 15 twips each.
     EXPECT_EQ(Main->picShape(1).Width(), 289);
+    EXPECT_EQ(platform::TwipsPerPixelX(), 15.0);
     EXPECT_EQ(platform::WorkArea(), (platform::Rect{0, 0, 1024, 768}));
     // The session's scale was set aside for the window only: the programs the menu starts
     // inherit it.
@@ -130,45 +147,50 @@ TYPED_TEST(HiDpiX11Test, TheOutlineIsExactlyTheShapesPixelsScaled) {
     EXPECT_STREQ(scale != nullptr ? scale : "(unset)", "1.5");
 }
 
-TYPED_TEST(HiDpiX11Test, ThePicturesAreScaledPixelForPixel) {
-    constexpr int s = TestFixture::kScale;
+TYPED_TEST(HiDpiX11Test, ThePicturesAreShownPixelForPixel) {
+    constexpr int p = TestFixture::kPercent;
+    const int w = On<p>(68), h = On<p>(75);
     const platform::Point origin = session.Origin(this->id_);
     const std::vector<std::uint32_t> picture = Main->picShape(0).ReadPixels();
-    const std::vector<unsigned long> screen =
-        session.ScreenPixels(origin.x, origin.y, 68 * s, 75 * s);
-    ASSERT_EQ(screen.size(), picture.size() * s * s);
+    const std::vector<unsigned long> screen = session.ScreenPixels(origin.x, origin.y, w, h);
+    ASSERT_EQ(screen.size(), picture.size());
     int shown = 0, different = 0;
-    for (int y = 0; y < 75 * s; ++y) {
-        for (int x = 0; x < 68 * s; ++x) {
-            const std::uint32_t want = picture[(y / s) * 68 + x / s] & 0xFFFFFF;
-            if (want == 0x030201) {  // RGB (3, 2, 1) as the pixels hold it: the desktop shows
-                continue;
-            }
-            ++shown;
-            different += screen[y * 68 * s + x] != want ? 1 : 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const std::uint32_t want = picture[i] & 0xFFFFFF;
+        if (want == 0x030201) {  // RGB (3, 2, 1) as the pixels hold it: the desktop shows
+            continue;
         }
+        ++shown;
+        different += screen[i] != want ? 1 : 0;
     }
-    EXPECT_GT(shown, 1000);
+    EXPECT_GT(shown, 1000 * p * p / 10000);
     EXPECT_EQ(different, 0) << "blurred or misplaced pixels";
 }
 
 TYPED_TEST(HiDpiX11Test, PlacesAndThePointerAreInTheSameUnits) {
-    constexpr int s = TestFixture::kScale;
-    for (std::int16_t position : {0, 34}) {
+    constexpr int p = TestFixture::kPercent;
+    for (std::int16_t position : {0, 17, 34}) {
         SCOPED_TRACE(position);
         Settings.Position = position;
         DockWindow();
-        const platform::Point want = this->Docked(position, 68, 75);
+        const platform::Point place = this->Docked(position, 68, 75);
+        const platform::Point want{On<p>(place.x), On<p>(place.y)};
         EXPECT_TRUE(this->WaitFor([&] { return session.Origin(this->id_) == want; }))
             << session.Origin(this->id_).x << "," << session.Origin(this->id_).y << " instead of "
             << want.x << "," << want.y;
-        // On the emblem's point (28, 30).
-        EXPECT_EQ(session.PointerPlace(), (platform::Point{want.x + 28 * s, want.y + 30 * s}));
+        // On the emblem's point (28, 30), which lies on the emblem as drawn at the scale.
+        const platform::Point pointer{On<p>(place.x + 28), On<p>(place.y + 30)};
+        EXPECT_EQ(session.PointerPlace(), pointer);
+        const std::vector<std::uint32_t> emblem = Main->picShape(0).ReadPixels();
+        EXPECT_NE(emblem[static_cast<std::size_t>(pointer.y - want.y) * On<p>(68) +
+                         static_cast<std::size_t>(pointer.x - want.x)] &
+                      0xFFFFFF,
+                  0x030201u);
     }
 }
 
-TYPED_TEST(HiDpiX11Test, TheHandPointerIsScaledWithTheWindow) {
-    constexpr int s = TestFixture::kScale;
+TYPED_TEST(HiDpiX11Test, TheHandPointerIsDrawnForTheScale) {
+    constexpr int p = TestFixture::kPercent;
     // The start-up left the pointer on the emblem, whose pointer is the up hand.
     XFixesCursorImage* cursor = nullptr;
     EXPECT_TRUE(this->WaitFor([&] {
@@ -176,11 +198,11 @@ TYPED_TEST(HiDpiX11Test, TheHandPointerIsScaledWithTheWindow) {
             XFree(cursor);
         }
         cursor = XFixesGetCursorImage(session.Dpy());
-        return cursor != nullptr && cursor->width == 32 * s;
+        return cursor != nullptr && cursor->width == On<p>(32);
     }));
     ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(cursor->height, 32 * s);
-    EXPECT_EQ(cursor->xhot, 6 * s);
+    EXPECT_EQ(cursor->height, On<p>(32));
+    EXPECT_EQ(cursor->xhot, On<p>(6));
     EXPECT_EQ(cursor->yhot, 0);
     XFree(cursor);
 }
