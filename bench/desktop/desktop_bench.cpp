@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_account.h"
 #include "bench/bench_figures.h"
 #include "bench/interrupt.h"
 #include "bench/process_status.h"
@@ -70,44 +71,6 @@ void Pause(std::chrono::milliseconds ms) {
             std::min<Clock::duration>(end - Clock::now(), std::chrono::milliseconds(50)));
     }
 }
-
-// A fresh account for one process: its own home, configuration, data, cache, runtime and
-// temporary folders, named by the environment variables the program and Qt read.
-class Account {
-  public:
-    explicit Account(const fs::path& base) {
-        static int count = 0;
-        root_ = base / ("account" + std::to_string(++count));
-        const char* const names[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                     "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
-        const char* const dirs[] = {"home",        "home/.config", "home/.local/share",
-                                    "home/.cache", "run",          "tmp"};
-        for (int i = 0; i < 6; ++i) {
-            fs::create_directories(root_ / dirs[i]);
-            env_.emplace_back(names[i], (root_ / dirs[i]).string());
-        }
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~Account() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    Account(const Account&) = delete;
-    Account& operator=(const Account&) = delete;
-
-    // Starts the program in this account; the moment just before the spawn goes to started.
-    pid_t Start(const std::string& binary, Clock::time_point& started) const {
-        for (const auto& [name, value] : env_) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        started = Clock::now();
-        return SpawnProgram({binary});
-    }
-
-  private:
-    fs::path root_;
-    std::vector<std::pair<std::string, std::string>> env_;
-};
 
 // Counters of a process summed over its threads: CPU time in nanoseconds (the scheduler's
 // own account, exact), CPU time from utime and stime (in clock ticks), context switches.
