@@ -3,8 +3,8 @@
 # On a display the menu simply runs. Without one it runs on a virtual display (Xvfb with the
 # openbox window manager), is opened and cycled through its five skins with a real pointer,
 # and the screenshots land in build/screenshots/ beside the binary's folder. Then it runs once
-# more on a high-DPI display (Xft.dpi 192, as desktops set it at 200 %), where the whole
-# window is scaled by 2, for a screenshot of the open menu.
+# more at each display scale from 125 % to 300 % (high-DPI displays, Xft.dpi as desktops set
+# it), for a screenshot of the open menu at each.
 set -euo pipefail
 bin=${1:?usage: show-menu.sh PATH-OF-VelorinMenu}
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
@@ -91,11 +91,18 @@ xdotool click 1
 sleep 0.5
 stop_all
 
-# 192 dpi: the same 1024 x 768 of the design's pixels, each a square of 2 x 2; the top right
-# corner that the menu docks to, beside the 96-dpi shots' corner of the same size.
-start_session 2048 1536 192
-xdotool click 1
-sleep 0.7
-# The panel with 10 pixels of the desktop around it, twice over.
-import -window root -crop 618x934+1430+0 +repage "$shots/open-skin0-2x.png"
-echo "Screenshots of the menu (closed, then open in skins 0 to 4, and open at 1x and 2x) are in $shots/"
+# At each display scale with pictures of its own (Xft.dpi as desktops set it: 120 dpi at
+# 125 %, 144 at 150 % and so on): the same 1024 x 768 of the design's pixels, scaled; the top
+# right corner that the menu docks to, beside the 96-dpi shots' corner of the same size.
+for percent in 125 150 175 200 250 300; do
+  start_session $(( (1024 * percent + 50) / 100 )) $(( (768 * percent + 50) / 100 )) \
+    $(( 96 * percent / 100 ))
+  xdotool click 1
+  sleep 0.7
+  # The panel with 10 of the design's pixels of the desktop around it, scaled.
+  width=$(( (309 * percent + 50) / 100 )) height=$(( (467 * percent + 50) / 100 ))
+  import -window root -crop "${width}x${height}+$(( (1024 * percent + 50) / 100 - width ))+0" \
+    +repage "$shots/open-skin0-$percent.png"
+  stop_all
+done
+echo "Screenshots of the menu (closed, then open in skins 0 to 4, and open at every scale) are in $shots/"
