@@ -37,17 +37,18 @@ class QtFormApplication final : public FormApplication {
         // Read by Qt only while it starts; the programs the menu starts inherit the user's own.
         EnvironmentChanges start;
         start.Set("QT_QPA_PLATFORM", platformName);
-        // The window is drawn at the scale nearest the screen's dpi (Xft.dpi) among those its
-        // pictures are drawn for, never at the session's own factor: the pictures and the
-        // outline are then the drawn pixels themselves. The modules go on speaking the
-        // design's pixels and twips, which Qt scales; 96 dpi is not scaled.
+        // The window is drawn at the scale nearest the screen's dpi (Xft.dpi, or the
+        // session's XSETTINGS) among those its pictures are drawn for, never at the session's
+        // own factor: the pictures and the outline are then the drawn pixels themselves. The
+        // modules go on speaking the design's pixels and twips, which Qt scales; 96 dpi is not
+        // scaled.
         for (const char* name :
              {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
               "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY", "QT_USE_PHYSICAL_DPI",
               "QT_FONT_DPI"}) {
             start.Unset(name);
         }
-        const int scale = platformName == "xcb" ? ScaleStepForDpi(qt::ResourceDpi()) : 100;
+        const int scale = platformName == "xcb" ? ScaleStepForDpi(qt::SessionDpi()) : 100;
         qt::SetDisplayScale(scale);
         if (scale != 100) {
             start.Set("QT_ENABLE_HIGHDPI_SCALING", "0");

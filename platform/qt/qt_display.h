@@ -12,8 +12,9 @@ namespace platform::qt {
 // when no display can be used: `problem` then says what is missing, in one line.
 std::optional<std::string> WindowPlatform(std::string& problem);
 
-// The screen's dots per inch as the session sets them for X programs (the Xft.dpi resource,
-// which desktops set to their scale, XWayland's included); 0 when not set or unreadable.
-int ResourceDpi();
+// The screen's dots per inch as the session sets them for X programs, XWayland's included:
+// the Xft.dpi resource, which desktops set to their scale, else the Xft/DPI of the session's
+// XSETTINGS; 0 when neither is set or readable.
+int SessionDpi();
 
 }  // namespace platform::qt

@@ -9,7 +9,6 @@
 #include <vector>
 
 namespace platform::qt {
-namespace {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -21,8 +20,6 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     std::free(reply);
     return atom;
 }
-
-}  // namespace
 
 void SkipTaskbar(QWidget* window) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {

@@ -1,9 +1,15 @@
 // What Qt does not do for the window on X11.
 #pragma once
+#include <xcb/xcb.h>
+
 #include <QRegion>
 #include <QWidget>
 
 namespace platform::qt {
+
+// The atom of a name on an X connection, made when the server does not know it yet;
+// XCB_ATOM_NONE when the server does not answer.
+xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 
 // Keeps the window out of the task bar and the pager (_NET_WM_STATE_SKIP_TASKBAR and
 // _NET_WM_STATE_SKIP_PAGER). Before the window is mapped the state is written as a property,

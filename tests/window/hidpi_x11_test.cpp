@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "platform/common/display_scale.h"
 #include "platform/form.h"
+#include "platform/qt/qt_xsettings.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
 #include "tests/support/x_shape.h"
@@ -43,12 +44,57 @@ std::unique_ptr<platform::FormApplication> application;
 // The window's designed rectangle, in the design's pixels.
 constexpr int kWidth = 301, kHeight = 455;
 
-// A screen's Xft.dpi and the scale, in percent, the window is drawn at there.
-template <int Dpi, int Percent>
+// How the session tells X programs the screen's dpi.
+enum class Told { Resource, XSettings };
+
+// A screen's dpi, told as Xft.dpi or as the XSETTINGS' Xft/DPI, and the scale, in percent,
+// the window is drawn at there.
+template <int Dpi, int Percent, Told How = Told::Resource>
 struct Screen {
     static constexpr int dpi = Dpi;
     static constexpr int percent = Percent;
+    static constexpr Told how = How;
 };
+
+// An _XSETTINGS_SETTINGS property, least or most significant byte first: a string setting,
+// then the integer Xft/DPI in 1024ths.
+std::vector<std::uint8_t> XSettingsBytes(std::int32_t dpi1024, bool msbFirst = false) {
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(msbFirst ? 1 : 0), 0, 0, 0};
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * (msbFirst ? bytes - 1 - i : i))));
+        }
+    };
+    auto name = [&](std::uint8_t type, const std::string& text) {
+        out.insert(out.end(), {type, 0});
+        put(static_cast<std::uint32_t>(text.size()), 2);
+        out.insert(out.end(), text.begin(), text.end());
+        out.resize((out.size() + 3) / 4 * 4, 0);
+        put(0, 4);  // the setting's serial
+    };
+    put(7, 4);  // serial
+    put(2, 4);  // settings
+    const std::string value = "Adwaita";
+    name(1, "Net/ThemeName");
+    put(static_cast<std::uint32_t>(value.size()), 4);
+    out.insert(out.end(), value.begin(), value.end());
+    out.resize((out.size() + 3) / 4 * 4, 0);
+    name(0, "Xft/DPI");
+    put(static_cast<std::uint32_t>(dpi1024), 4);
+    return out;
+}
+
+// Publishes the settings as a settings daemon does: a window of its own owning the selection,
+// the settings in its property.
+bool PublishXSettings(Display* dpy, const std::vector<std::uint8_t>& bytes) {
+    const Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    const Atom settings = XInternAtom(dpy, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty(dpy, owner, settings, settings, 8, PropModeReplace, bytes.data(),
+                    static_cast<int>(bytes.size()));
+    XSetSelectionOwner(dpy, XInternAtom(dpy, "_XSETTINGS_S0", False), owner, CurrentTime);
+    XSync(dpy, False);
+    return XGetSelectionOwner(dpy, XInternAtom(dpy, "_XSETTINGS_S0", False)) == owner;
+}
 
 // A length of the design on the screen.
 template <int Percent>
@@ -66,14 +112,18 @@ class HiDpiX11Test : public TempTreeTest {
         ASSERT_TRUE(session.Start(std::to_string(On<kPercent>(1024)) + "x" +
                                   std::to_string(On<kPercent>(768)) + "x24"))
             << "Xvfb and openbox are needed";
-        const std::string resources =
-            (std::filesystem::temp_directory_path() / "hidpi-test-resources").string();
-        if (FILE* f = std::fopen(resources.c_str(), "w")) {
-            std::fprintf(f, "Xft.dpi: %d\n", S::dpi);
-            std::fclose(f);
+        if (S::how == Told::XSettings) {
+            ASSERT_TRUE(PublishXSettings(session.Dpy(), XSettingsBytes(S::dpi * 1024)));
+        } else {
+            const std::string resources =
+                (std::filesystem::temp_directory_path() / "hidpi-test-resources").string();
+            if (FILE* f = std::fopen(resources.c_str(), "w")) {
+                std::fprintf(f, "Xft.dpi: %d\n", S::dpi);
+                std::fclose(f);
+            }
+            ASSERT_TRUE(RunProgram({"xrdb", "-nocpp", "-merge", resources})) << "xrdb is needed";
+            std::filesystem::remove(resources);
         }
-        ASSERT_TRUE(RunProgram({"xrdb", "-nocpp", "-merge", resources})) << "xrdb is needed";
-        std::filesystem::remove(resources);
         // A session's own scale, which would make the outline's pixels fractional.
         setenv("QT_SCALE_FACTOR", "1.5", 1);
         application = CreateXApplication("hidpi_test");
@@ -118,9 +168,11 @@ class HiDpiX11Test : public TempTreeTest {
     unsigned long id_ = 0;
 };
 
-// The desktops' usual settings, and 130 dpi, between steps, drawn at the nearest one.
-using Screens = ::testing::Types<Screen<120, 125>, Screen<144, 150>, Screen<130, 125>,
-                                 Screen<168, 175>, Screen<192, 200>, Screen<288, 300>>;
+// The desktops' usual settings, 130 dpi, between steps, drawn at the nearest one, and a session
+// that says its dpi only in its XSETTINGS (as a settings daemon may for XWayland).
+using Screens =
+    ::testing::Types<Screen<120, 125>, Screen<144, 150>, Screen<130, 125>, Screen<168, 175>,
+                     Screen<192, 200>, Screen<288, 300>, Screen<240, 250, Told::XSettings>>;
 TYPED_TEST_SUITE(HiDpiX11Test, Screens);
 
 TYPED_TEST(HiDpiX11Test, TheOutlineIsExactlyTheShownPixels) {
@@ -220,6 +272,29 @@ TYPED_TEST(HiDpiX11Test, TheLanguageListShowsItsRows) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row))))
             << "row cut off";
+    }
+}
+
+TEST(XSettings, TheDpiOfTheSessionsSettings) {
+    const std::vector<std::uint8_t> rounded = XSettingsBytes(120 * 1024 + 600);  // 120.59
+    const std::vector<std::uint8_t> full = XSettingsBytes(96 * 1024);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int dpi;
+    } cases[] = {
+        {"least significant byte first", full, 96},
+        {"most significant byte first", XSettingsBytes(144 * 1024, true), 144},
+        {"rounded to whole dots", rounded, 121},
+        {"cut short in the value", std::vector<std::uint8_t>(full.begin(), full.end() - 2), 0},
+        {"cut short in the header", std::vector<std::uint8_t>(full.begin(), full.begin() + 6), 0},
+        {"no Xft/DPI", std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"unknown byte order", std::vector<std::uint8_t>{7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"a negative dpi", XSettingsBytes(-96 * 1024), 0},
+        {"nothing", {}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::qt::XSettingsDpi(c.bytes.data(), c.bytes.size()), c.dpi) << c.what;
     }
 }
 
