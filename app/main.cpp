@@ -1,6 +1,7 @@
 // The program's entry: creates the window Main, whose Load event is the whole start-up.
 #include "app/launch_handlers.h"
 #include "app/main_window.h"
+#include "app/program_detection.h"
 #include "app/startup.h"
 #include "internet/internet.h"
 #include "misc/do_events.h"
