@@ -5,6 +5,7 @@
 // different panel or outline. One run of each program goes through all five skins.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,51 +48,49 @@ bool OwnDrawn(int x, int y) {
     return false;
 }
 
-// Where two panels differ: how many pixels, the first and the box around them; empty when
-// they are alike. Pixels outside the outline show the desktop and are left to the outline.
-std::string Differences(const Panel& here, const Panel& wine) {
-    int count = 0, left = kWidth, top = kHeight, right = -1, bottom = -1;
-    std::string first;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
-            if (!here.outline[i] || OwnDrawn(x, y) || here.pixels[i] == wine.pixels[i]) {
-                continue;
-            }
-            if (count++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof text,
-                              "first at (%d, %d): #%06lx here, #%06lx under Wine", x, y,
-                              here.pixels[i], wine.pixels[i]);
-                first = text;
-            }
-            left = std::min(left, x), top = std::min(top, y);
-            right = std::max(right, x), bottom = std::max(bottom, y);
-        }
-    }
-    return count == 0 ? std::string()
-                      : std::to_string(count) + " pixels differ within (" + std::to_string(left) +
-                            ", " + std::to_string(top) + ")-(" + std::to_string(right) + ", " +
-                            std::to_string(bottom) + "), " + first;
-}
-
-// How many pixels of the outlines differ, and the box around them.
-std::string OutlineDifferences(const std::vector<bool>& here, const std::vector<bool>& wine) {
+// The pixels of the panel where differs(index) holds: how many, the box around them and the
+// first one's index; empty when there are none.
+std::string Differing(const std::function<bool(std::size_t)>& differs, std::size_t& first) {
     int count = 0, left = kWidth, top = kHeight, right = -1, bottom = -1;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
-            if (here[i] != wine[i]) {
-                ++count;
+            if (differs(i)) {
+                first = count++ == 0 ? i : first;
                 left = std::min(left, x), top = std::min(top, y);
                 right = std::max(right, x), bottom = std::max(bottom, y);
             }
         }
     }
     return count == 0 ? std::string()
-                      : std::to_string(count) + " pixels of the outlines differ within (" +
-                            std::to_string(left) + ", " + std::to_string(top) + ")-(" +
-                            std::to_string(right) + ", " + std::to_string(bottom) + ")";
+                      : std::to_string(count) + " pixels within (" + std::to_string(left) + ", " +
+                            std::to_string(top) + ")-(" + std::to_string(right) + ", " +
+                            std::to_string(bottom) + ")";
+}
+
+// Where two panels' pictures differ; empty when they are alike. Pixels outside the outline
+// show the desktop and are left to the outline.
+std::string Differences(const Panel& here, const Panel& wine) {
+    std::size_t first = 0;
+    const std::string where = Differing(
+        [&](std::size_t i) {
+            return here.outline[i] &&
+                   !OwnDrawn(static_cast<int>(i % kWidth), static_cast<int>(i / kWidth)) &&
+                   here.pixels[i] != wine.pixels[i];
+        },
+        first);
+    if (where.empty()) {
+        return where;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, ", the first #%06lx here, #%06lx under Wine",
+                  here.pixels[first], wine.pixels[first]);
+    return where + text;
+}
+
+std::string OutlineDifferences(const std::vector<bool>& here, const std::vector<bool>& wine) {
+    std::size_t first = 0;
+    return Differing([&](std::size_t i) { return here[i] != wine[i]; }, first);
 }
 
 class WindowsSkinsTest : public InstalledWindowsMenuTest {
