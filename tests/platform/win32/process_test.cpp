@@ -64,6 +64,20 @@ class Probe {
         const auto it = report_.find(key);
         return it == report_.end() ? "(none)" : it->second;
     }
+    // Its exit code once it has ended within `ms`; STILL_ACTIVE (and then ended by force, so
+    // that no hung probe outlives the test) when it has not.
+    DWORD ExitCodeWithin(DWORD ms) {
+        DWORD code = STILL_ACTIVE;
+        if (process_ == nullptr || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0 ||
+            !GetExitCodeProcess(process_, &code)) {
+            if (process_ != nullptr) {
+                TerminateProcess(process_, 99);
+                WaitForSingleObject(process_, 30000);
+            }
+            return STILL_ACTIVE;
+        }
+        return code;
+    }
     // Closes its standard input and waits for it to end.
     void Finish() {
         if (in_ != nullptr) {
@@ -161,6 +175,19 @@ TEST_F(WindowsProcess, TheInstanceMutexIsSeenByASecondProcessAndGoesWithTheFirst
         EXPECT_EQ(third["another"], "1");
     }
     // Every holder has ended: the next one is the only instance.
+    Probe next(VM_PROCESS_PROBE, "", true);
+    EXPECT_EQ(next["another"], "0");
+}
+
+TEST_F(WindowsProcess, EndingAtOnceWaitsForNoThreadAndLetsTheMutexGo) {
+    // Another thread of the probe holds the loader lock, as one inside WinINet may: ending
+    // through the DLLs' detach would wait for it for ever.
+    Probe ending(VM_END_PROBE, "", false);
+    ASSERT_TRUE(ending.Started());
+    EXPECT_EQ(ending.ExitCodeWithin(20000), 3u) << "the process hung on its way out";
+    // What it wrote just before is not lost in its buffer.
+    EXPECT_EQ(ending["state"], "ending");
+    // Its instance mutex went with it.
     Probe next(VM_PROCESS_PROBE, "", true);
     EXPECT_EQ(next["another"], "0");
 }
