@@ -144,7 +144,12 @@ TEST_F(WindowsSetupTest, InstallsForTheUserSilentlyAndItsUninstallerRemovesEvery
                                     "/t", approved ? "REG_BINARY" : "REG_SZ", "/d", data, "/f"}));
         }
     }
-    const std::string temp = user_ + "/AppData/Local/Temp/VelorinMenu";
+    // The user's temporary folder as the prefix's environment names it, in the user's folder.
+    const std::optional<std::string> tempFolder = UserValue("Environment", "TEMP");
+    ASSERT_TRUE(tempFolder && tempFolder->rfind(userWindows_ + "\\", 0) == 0);
+    const std::string temp = user_ + "/" +
+                             ReplaceAll("\\", "/", tempFolder->substr(userWindows_.size() + 1)) +
+                             "/VelorinMenu";
     fs::create_directories(Native(temp));
     ASSERT_TRUE(WaitForWine());
     ASSERT_EQ(UserValue(kRunKey, "VelorinMenu"), quoted);
