@@ -67,8 +67,10 @@ void ShowProgramTips() {
 void ApplyAutoRun(const std::string& executableFolder, const std::string& executableName) {
     if (Settings.AutoRun) {
         if (UpperCase(executableFolder) != BuildFolder) {
+            // Quoted: unquoted, a space in the path makes Windows try its first word as the
+            // program ("C:\Users\Anna.exe" for a profile "C:\Users\Anna Lee").
             WriteValue(AutoRunRoot, AutoRunKey, AutoRunName, "S",
-                       AddBackslash(executableFolder) + executableName);
+                       QuoteChar + AddBackslash(executableFolder) + executableName + QuoteChar);
         }
     } else {
         RemoveValue(AutoRunRoot, AutoRunKey, AutoRunName);

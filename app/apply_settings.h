@@ -13,8 +13,9 @@ void ApplySettings(std::int16_t mode);
 void ShowProgramTips();
 
 // The autorun entry for the executable in the given folder (the program's path form) with
-// the given file name: written when AutoRun is on, unless the folder is the maker's
-// development folder; removed when it is off.
+// the given file name, its path in double quotes: written when AutoRun is on, unless the
+// folder is the maker's development folder; removed when it is off (whatever it holds, the
+// unquoted path of older versions too).
 void ApplyAutoRun(const std::string& executableFolder, const std::string& executableName);
 
 // Where the autorun entry lives in the registry store.

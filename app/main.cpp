@@ -1,8 +1,8 @@
 // The program's entry: creates the window Main, whose Load event is the whole start-up.
 #include "app/launch_handlers.h"
 #include "app/main_window.h"
+#include "app/program_detection.h"
 #include "app/startup.h"
-#include "internet/internet.h"
 #include "misc/do_events.h"
 #include "platform/form.h"
 #include "platform/process.h"
@@ -12,15 +12,13 @@
 namespace {
 platform::FormApplication* Application = nullptr;
 
-// Ends the event loop. From an event handled during a download (the start-up's requests, a
-// ping, a setup) the process ends at once instead: the quit has written the settings and
-// emptied the temporary folder by then, and nothing may go on downloading into a deleted file
-// or hold the single-instance lock.
+// Ends the program at once, without unwinding the event loop: the quit has written the
+// settings and emptied the temporary folder by then. A download may still be under way (the
+// start-up's requests, a ping, a setup), or a network thread left running after one: nothing
+// may go on downloading into a deleted file, and no clean-up may wait on such a thread and
+// keep the single-instance lock held.
 void EndEventLoop() {
-    if (DownloadInProgress()) {
-        platform::EndProcessNow(0);
-    }
-    Application->Quit();
+    platform::EndProcessNow(0);
 }
 }  // namespace
 

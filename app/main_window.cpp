@@ -4,6 +4,7 @@
 
 #include "app/config_handlers.h"
 #include "app/launch_handlers.h"
+#include "app/program_detection.h"
 #include "catalogue/link_sites.h"
 #include "internet/internet.h"
 #include "lang/list_order.h"
@@ -150,8 +151,13 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
         shape.SetAutoSize(true);
         shape.SetPointer(Pointer::UpHand);
         shape.SetToolTip(shapeTips[i]);
-        shape.OnMouseDown(
-            [i](int button, int shift, int x, int y) { ShapeMouseDown(i, button, shift, x, y); });
+        shape.OnMouseDown([i](int button, int shift, int x, int y) {
+            // The user opens the panel: it shows the programs as they are installed now.
+            if (i == 0 && button == platform::LeftButton) {
+                DetectProgramsAgainIfChanged();
+            }
+            ShapeMouseDown(i, button, shift, x, y);
+        });
         c.picShape.Set(i, shape);
     }
     c.picShape(0).LoadPicture("shape.bmp");

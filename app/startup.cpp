@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/apply_settings.h"
+#include "app/program_detection.h"
 #include "app/program_values.h"
 #include "app/settings.h"
-#include "catalogue/catalogue.h"
 #include "digest/file_digest.h"
 #include "internet/internet.h"
 #include "internet/update_list.h"
@@ -82,13 +82,6 @@ bool MainLoad() {
     }
     DetectPrograms();
     return true;
-}
-
-void DetectPrograms() {
-    for (std::int16_t n = 1; n <= ProgramCount; ++n) {
-        DetectProgram(n);
-    }
-    ShowProgramTips();
 }
 
 bool MainLoadWindow() {

@@ -10,10 +10,6 @@ bool MainLoad();
 // The start-up the closed window needs before it is shown: everything but detection.
 bool MainLoadWindow();
 
-// Detection of the stitch programs, their buttons' faces, pointers and tooltips: what the panel
-// shows, not needed before the window has appeared (reading a large hive takes time).
-void DetectPrograms();
-
 // The start-up's requests, once the window has appeared: the install ping (with "/I"), the run
 // ping and the update list, in that order. The window handles its events meanwhile; a newer
 // version listed is then shown as the start-up shows it.

@@ -1,5 +1,8 @@
 #include "catalogue/catalogue.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "catalogue/program_buttons.h"
 #include "misc/file_utils.h"
 #include "misc/path_utils.h"
@@ -21,11 +24,40 @@ ProgramButtons* AttachedButtons = nullptr;
 constexpr std::int16_t kStripNotInstalled = 0;
 constexpr std::int16_t kStripInstalled = 1;
 
-// The value read, or the empty text when the key or value is missing or unreadable.
-std::string ReadLookup(const ProgramLookup& lookup) {
-    StoreValue value;
-    ReadValue(lookup.root, lookup.key, lookup.valueName, "S", StoreValue(""), value);
-    return ValueToText(value);
+// The row's program as one layer of the registry names it, from the layer's value of the first
+// lookup and of the fallback: empty when that layer names none that is there.
+std::string PathInLayer(const CatalogueRow& row, const std::string& firstValue,
+                        const std::string& fallbackValue) {
+    // 1-2. The fallback only when the first value is empty. A non-empty value settles the
+    // candidate even when its executable turns out to be missing.
+    const ProgramLookup* lookup = &row.first;
+    std::string value = firstValue;
+    if (value.empty() && row.fallback.key != nullptr) {
+        lookup = &row.fallback;
+        value = fallbackValue;
+    }
+    std::string path;
+    if (lookup->executable == nullptr) {
+        path = value;
+    } else if (!value.empty()) {
+        const std::string folder = AddBackslash(value);
+        path = folder + lookup->executable;
+        // 3. A second executable to choose when the first is not there.
+        if (row.alternative != nullptr && !FileExists(path)) {
+            path = folder + row.alternative;
+        }
+    }
+
+    // 4. The executable must be there. A relative path would name whatever lies under that
+    // name in the menu's current folder, not an installed program.
+    if (!path.empty() && (!IsFullPath(path) || !FileExists(path))) {
+        path.clear();
+    }
+    return path;
+}
+
+std::vector<std::string> ReadLayers(const ProgramLookup& lookup) {
+    return ReadTextLayers(lookup.root, lookup.key, lookup.valueName);
 }
 
 }  // namespace
@@ -112,30 +144,19 @@ void DetectProgram(std::int16_t n) {
     }
     const CatalogueRow& row = ProgramCatalogue[n - 1];
 
-    // 1-2. The first lookup; its fallback only when the value read is empty. A non-empty
-    // value settles the candidate even when its executable turns out to be missing.
-    const ProgramLookup* lookup = &row.first;
-    std::string value = ReadLookup(row.first);
-    if (value.empty() && row.fallback.key != nullptr) {
-        lookup = &row.fallback;
-        value = ReadLookup(row.fallback);
+    // Each layer of the registry (on Linux the menu's own over each Wine prefix) is looked at
+    // as a registry of its own; the first that names a program that is there wins, so that a
+    // value left behind by a removed program hides no installation below it.
+    const std::vector<std::string> firsts = ReadLayers(row.first);
+    std::vector<std::string> fallbacks;
+    if (row.fallback.key != nullptr &&
+        std::any_of(firsts.begin(), firsts.end(), [](const auto& v) { return v.empty(); })) {
+        fallbacks = ReadLayers(row.fallback);
     }
     std::string path;
-    if (lookup->executable == nullptr) {
-        path = value;
-    } else if (!value.empty()) {
-        const std::string folder = AddBackslash(value);
-        path = folder + lookup->executable;
-        // 3. A second executable to choose when the first is not there.
-        if (row.alternative != nullptr && !FileExists(path)) {
-            path = folder + row.alternative;
-        }
-    }
-
-    // 4. The executable must be there. A relative path would name whatever lies under that
-    // name in the menu's current folder, not an installed program.
-    if (!path.empty() && (!IsFullPath(path) || !FileExists(path))) {
-        path.clear();
+    for (std::size_t layer = 0; layer < firsts.size() && path.empty(); ++layer) {
+        path = PathInLayer(row, firsts[layer],
+                           layer < fallbacks.size() ? fallbacks[layer] : std::string());
     }
 
     // 5. Face.

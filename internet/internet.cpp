@@ -78,10 +78,6 @@ DownloadLimits SetupLimits() {
     return UpdateSize > 0 ? DownloadLimits{UpdateSize, 0} : AnyBodyLimits;
 }
 
-bool DownloadInProgress() {
-    return DownloadRunning;
-}
-
 bool DownloadFile(const std::string& url, const std::string& localPath,
                   const DownloadLimits& limits) {
     // Both downloads would share the module's handles; the one asked for from an event

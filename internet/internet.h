@@ -50,9 +50,6 @@ DownloadLimits SetupLimits();
 bool DownloadFile(const std::string& url, const std::string& localPath,
                   const DownloadLimits& limits = AnyBodyLimits);
 
-// True while a download runs, from an event handled meanwhile.
-bool DownloadInProgress();
-
 // The development web folder when the program runs from the maker's development folder,
 // else the maker's server over https.
 void SetBaseUrl();

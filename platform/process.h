@@ -18,8 +18,9 @@ std::string ExecutableName();
 // lock that is held until the process ends (and dies with it, so it never goes stale).
 bool AnotherInstanceRunning();
 
-// Ends the process at once with the exit code, running no clean-up of the program's own:
-// files, locks and connections are released as the process goes.
+// Ends the process at once with the exit code, running no clean-up of the program's own and
+// waiting on no other thread (one may be inside a network call): files, locks and connections
+// are released as the process goes. The C library's buffered output is written out first.
 [[noreturn]] void EndProcessNow(int exitCode);
 
 // Seconds since an arbitrary start, with fractions; never goes backwards.

@@ -3,6 +3,8 @@
 // the user's data folder; the values of HKCU's Run key are the user's autostart entries.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -65,6 +67,14 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* c
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                       DWORD* dataSize);
 
+// The value's data in each layer of the registry, in their order, as RegQueryValueExA hands it
+// out, and empty where a layer lacks the key or the value: for a reader that must look past a
+// value naming a program that is gone to one that is there. On Linux HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_USER are the menu's own hive over each known Wine prefix's registry (a prefix's
+// drive paths come as host paths); any other root, and the Windows registry, is one layer.
+// `key` is a predefined root or a handle opened with KEY_QUERY_VALUE.
+std::vector<std::string> RegQueryValueLayersA(HKEY key, const char* subKey, const char* valueName);
+
 // Stores (or replaces) the value; texts of the string types are taken in the ANSI form.
 // Needs KEY_SET_VALUE.
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
@@ -79,5 +89,14 @@ LONG RegCloseKey(HKEY key);
 // Reads may keep what they learnt of a hive for as long as it stays unchanged, since
 // start-up reads the same hives many times over; this lets it go once those reads are done.
 void ForgetRegistryReads();
+
+// Reads note which registry files they read and how each was; this starts a new note. The
+// Windows registry is live: nothing is noted there.
+void StartRegistryReadNote();
+
+// Whether a file noted since StartRegistryReadNote has changed, appeared or gone since: one
+// look at each file's status, nothing read. Always true on Windows, whose registry is read
+// afresh at little cost.
+bool RegistryChangedSinceNote();
 
 }  // namespace platform

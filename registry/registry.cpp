@@ -19,8 +19,12 @@ const BYTE* Bytes(const std::string& data) {
     return reinterpret_cast<const BYTE*>(data.data());
 }
 
-// "S": the size first, then the data; the text is the data without its last byte (its NUL).
-// A value without any data leaves the default in place.
+// "S" of the data read: the data without its last byte (its NUL).
+std::string TextOfData(const std::string& data) {
+    return platform::DecodeTextLine(std::string_view(data).substr(0, data.size() - 1));
+}
+
+// "S": the size first, then the data. A value without any data leaves the default in place.
 std::int32_t ReadText(HKEY key, const std::string& name, StoreValue& value) {
     char probe = 0;
     DWORD size = 0;
@@ -34,7 +38,7 @@ std::int32_t ReadText(HKEY key, const std::string& name, StoreValue& value) {
         data.resize(std::min<std::size_t>(size, data.size()));
     }
     if (status == 0 && !data.empty()) {
-        value = platform::DecodeTextLine(std::string_view(data).substr(0, data.size() - 1));
+        value = TextOfData(data);
     }
     return status;
 }
@@ -111,6 +115,22 @@ std::int32_t ReadValue(const std::string& root, const std::string& key, const st
     }
     const std::int32_t closed = platform::RegCloseKey(handle);
     return status != 0 ? status : closed;
+}
+
+std::vector<std::string> ReadTextLayers(const std::string& root, const std::string& key,
+                                        const std::string& name) {
+    const HKEY resolved = ResolveRoot(root);
+    if (resolved == RootAbsent || resolved == RootProfileFile) {
+        StoreValue value;
+        ReadValue(root, key, name, "S", StoreValue(""), value);
+        return {ValueToText(value)};
+    }
+    std::vector<std::string> texts;
+    for (const std::string& data :
+         platform::RegQueryValueLayersA(resolved, key.c_str(), name.c_str())) {
+        texts.push_back(data.empty() ? std::string() : TextOfData(data));
+    }
+    return texts;
 }
 
 std::int32_t WriteValue(const std::string& root, const std::string& key, const std::string& name,

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "registry/store_value.h"
@@ -23,6 +24,11 @@ platform::HKEY ResolveRoot(const std::string& root);
 // `value` always ends up holding something: the value read, or else `defaultValue`.
 std::int32_t ReadValue(const std::string& root, const std::string& key, const std::string& name,
                        const std::string& type, const StoreValue& defaultValue, StoreValue& value);
+
+// ReadValue "S" with the default "" in each layer of the registry (platform::
+// RegQueryValueLayersA), in their order; a profile file is one layer.
+std::vector<std::string> ReadTextLayers(const std::string& root, const std::string& key,
+                                        const std::string& name);
 
 std::int32_t WriteValue(const std::string& root, const std::string& key, const std::string& name,
                         const std::string& type, const StoreValue& value);

@@ -39,11 +39,15 @@ vm_add_windows_test(profile_tests ${t}/registry/profile_test.cpp LIBS vm_platfor
 # The Win32 backend's own tests, with a probe program started as a real second process.
 add_executable(process_probe ${t}/platform/process_probe.cpp)
 target_link_libraries(process_probe PRIVATE vm_platform)
+# Ends itself while another of its threads holds the loader lock.
+add_executable(end_probe ${t}/platform/win32/end_probe.cpp)
+target_link_libraries(end_probe PRIVATE vm_platform)
 vm_add_windows_test(windows_platform_tests ${t}/platform/win32/files_test.cpp
                     ${t}/platform/win32/process_test.cpp LIBS vm_misc vm_platform)
 target_compile_definitions(windows_platform_tests
-                           PRIVATE VM_PROCESS_PROBE="$<TARGET_FILE:process_probe>")
-add_dependencies(windows_platform_tests process_probe)
+                           PRIVATE VM_PROCESS_PROBE="$<TARGET_FILE:process_probe>"
+                                   VM_END_PROBE="$<TARGET_FILE:end_probe>")
+add_dependencies(windows_platform_tests process_probe end_probe)
 
 # The Win32 backend's registry, shell, sound and Internet calls: the prefix's real registry,
 # real programs started, a real sound server and the maker's server on loopback.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/program_detection.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "bench/bench_figures.h"

@@ -8,7 +8,10 @@
 ; setup_build.nsh is written by packaging/windows/CMakeLists.txt: the program's version and
 ; maker and its data files. The Windows build's target windows_setup runs this;
 ; scripts/build-windows.sh is the one command.
-; Silent with /S; either way the installed menu is started with /I at the end.
+; Silent with /S; either way the installed menu is started with /I at the end: by the finish
+; page's run option when the setup shows its pages, so that it starts while the setup still has
+; the foreground and may hand it on (a menu started after the setup's window had gone could not
+; come to the front, and its greeting would wait for a click).
 
 Unicode true
 Target amd64-unicode
@@ -19,8 +22,10 @@ ManifestDPIAware true
 !include /CHARSET=UTF8 "${VM_BUILD}"
 !define VM_NAME "VelorinMenu"
 !define VM_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${VM_NAME}"
-; The value the menu writes when the user lets it start at logon.
+; The value the menu writes when the user lets it start at logon, and the one of the same name
+; Windows adds when the user turns that start off in Task Manager.
 !define VM_AUTORUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define VM_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 ; The menu holds this mutex while it runs; nothing of it may be replaced before it is gone.
 !define VM_MUTEX "Local\VelorinMenu"
 ; How long a setup waits for it, in tenths of a second: with its window before it asks the
@@ -51,6 +56,9 @@ InstallDirRegKey HKCU "${VM_UNINSTALL_KEY}" "InstallLocation"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderOnUpdate
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; The first start after an install sends the install ping.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${VM_NAME}.exe"
+!define MUI_FINISHPAGE_RUN_PARAMETERS "/I"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -130,9 +138,10 @@ Function SkipFolderOnUpdate
   ${EndIf}
 FunctionEnd
 
-; The first start after an install sends the install ping.
+; A silent setup shows no finish page: it starts the menu itself, as the finish page would.
 Function .onInstSuccess
-  Exec '"$INSTDIR\${VM_NAME}.exe" /I'
+  IfSilent 0 +2
+    Exec '"$INSTDIR\${VM_NAME}.exe" /I'
 FunctionEnd
 
 Section Uninstall
@@ -147,4 +156,7 @@ Section Uninstall
   Delete "$SMPROGRAMS\${VM_NAME}.lnk"
   DeleteRegKey HKCU "${VM_UNINSTALL_KEY}"
   DeleteRegValue HKCU "${VM_AUTORUN_KEY}" "${VM_NAME}"
+  DeleteRegValue HKCU "${VM_APPROVED_KEY}" "${VM_NAME}"
+  ; The menu's temporary folder, which it empties when it quits; only when empty.
+  RMDir "$TEMP\${VM_NAME}"
 SectionEnd

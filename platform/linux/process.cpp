@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/common/command_line.h"
@@ -48,6 +49,7 @@ std::string ExecutableName() {
 }
 
 void EndProcessNow(int exitCode) {
+    std::fflush(nullptr);
     _exit(exitCode);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/linux/hive/hive_parse.h"
 #include "platform/linux/hive/hive_read.h"
 #include "platform/linux/hive/hive_write.h"
+#include "platform/linux/registry_read_note.h"
 #include "platform/linux/wine/registry_layers.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/paths.h"
@@ -227,6 +228,15 @@ LayeredLookup ReadLayered(const KeyRef& ref, const std::string* name) {
     return out;
 }
 
+// The value's data as RegQueryValueExA hands it out; a prefix's drive path as a host path.
+std::string QueriedData(const HiveValue& v, const std::string& prefix) {
+    std::string bytes = IsTextType(v.type) ? common::Utf16LeToUtf8(v.data) : v.data;
+    if (!prefix.empty() && (v.type == REG_SZ || v.type == REG_EXPAND_SZ)) {
+        bytes = linux_detail::DrivePathOfPrefixAsHostPath(prefix, bytes);
+    }
+    return bytes;
+}
+
 // Writes the changed hive: a file of keys through `edit` on its own text, a missing or empty
 // one whole from the tree.
 template <class Edit>
@@ -383,14 +393,29 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
         if (!found.valueFound) {
             return ERROR_FILE_NOT_FOUND;
         }
-        const HiveValue& v = found.value;
-        foundType = v.type;
-        bytes = IsTextType(v.type) ? common::Utf16LeToUtf8(v.data) : v.data;
-        if (!layered.prefix.empty() && (v.type == REG_SZ || v.type == REG_EXPAND_SZ)) {
-            bytes = linux_detail::DrivePathOfPrefixAsHostPath(layered.prefix, bytes);
-        }
+        foundType = found.value.type;
+        bytes = QueriedData(found.value, layered.prefix);
     }
     return common::CopyOutValue(bytes, foundType, type, data, dataSize);
+}
+
+std::vector<std::string> RegQueryValueLayersA(HKEY key, const char* subKey, const char* valueName) {
+    KeyRef ref;
+    if (ResolveFor(key, KEY_QUERY_VALUE, ref) != ERROR_SUCCESS || !SplitSubKey(subKey, ref.path)) {
+        return {std::string()};
+    }
+    const std::string name = valueName == nullptr ? "" : valueName;
+    const linux_detail::HiveLookup own = Read(ref, &name);
+    std::vector<std::string> layers = {own.valueFound ? QueriedData(own.value, {}) : ""};
+    const std::uint32_t root = ref.root->number;
+    if (root == kLocalMachine || root == kCurrentUser) {
+        for (const LayeredLookup& below :
+             linux_detail::ReadFromEachWinePrefix(root == kLocalMachine, ref.path, &name)) {
+            layers.push_back(below.found.valueFound ? QueriedData(below.found.value, below.prefix)
+                                                    : "");
+        }
+    }
+    return layers;
 }
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type,
@@ -473,6 +498,14 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
 void ForgetRegistryReads() {
     linux_detail::ForgetWinePrefixReads();
     linux_detail::ForgetHiveIndexes();
+}
+
+void StartRegistryReadNote() {
+    linux_detail::StartRegistryFileNote();
+}
+
+bool RegistryChangedSinceNote() {
+    return linux_detail::NotedRegistryFilesChanged();
 }
 
 LONG RegCloseKey(HKEY key) {

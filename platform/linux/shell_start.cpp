@@ -1,5 +1,7 @@
 // Starting a program by its full path: with its prefix's wine when it lies in one of the
-// user's Wine prefixes, else the program itself, detached.
+// user's Wine prefixes, else the program itself, detached. Either way it runs in its own
+// folder, as a desktop's launchers start programs: older programs find their files relative
+// to the current folder.
 #include <sys/stat.h>
 
 #include "platform/linux/desktop/spawn.h"
@@ -24,7 +26,9 @@ bool StartProgram(const std::string& path) {
     if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
-    return linux_detail::SpawnDetached(native, {native}, {}) == 0;
+    const std::size_t slash = native.find_last_of('/');
+    return linux_detail::SpawnDetached(native, {native},
+                                       slash == 0 ? "/" : native.substr(0, slash)) == 0;
 }
 
 }  // namespace platform

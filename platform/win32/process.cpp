@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/common/command_line.h"
@@ -91,7 +92,13 @@ bool AnotherInstanceRunning() {
     return another;
 }
 
+// TerminateProcess, not ExitProcess: ExitProcess lets every DLL detach under the loader lock,
+// which a network thread inside WinINet may hold or wait for; the hung process would keep the
+// single-instance mutex and block the next start and the setup.
 void EndProcessNow(int exitCode) {
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+    // Only if ending itself was refused.
     ExitProcess(static_cast<UINT>(exitCode));
 }
 

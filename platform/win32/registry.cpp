@@ -4,6 +4,7 @@
 // program sees it (the 32-bit view first, then the 64-bit view for what the 32-bit one has
 // not got), and written in the 32-bit view. HKCU is not redirected, so its Run key is the
 // real autorun.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -261,8 +262,35 @@ LONG RegCloseKey(HKEY key) {
     return ERROR_SUCCESS;
 }
 
+// The registry is one layer here.
+std::vector<std::string> RegQueryValueLayersA(HKEY key, const char* subKey, const char* valueName) {
+    std::string data;
+    HKEY open = nullptr;
+    if (RegOpenKeyExA(key, subKey, 0, KEY_QUERY_VALUE, &open) == ERROR_SUCCESS) {
+        DWORD size = 0;
+        if (RegQueryValueExA(open, valueName, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+            data.resize(size);
+            if (RegQueryValueExA(open, valueName, nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
+                size = 0;
+            }
+            data.resize(std::min<std::size_t>(size, data.size()));
+        }
+        RegCloseKey(open);
+    }
+    return {data};
+}
+
 // Every call asks the registry itself, which keeps its own keys in memory: there is nothing
 // of ours to let go.
 void ForgetRegistryReads() {}
+
+// The registry is live and a read of it costs little: nothing to note, and always worth
+// reading again.
+void StartRegistryReadNote() {}
+
+bool RegistryChangedSinceNote() {
+    return true;
+}
 
 }  // namespace platform

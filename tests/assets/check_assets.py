@@ -61,6 +61,9 @@ CELL_SLACK = 1  # a cell reaches one pixel around its control
 JOINED_BLOCK = (0, 4, 282, 405)  # skin 0's one block may fill this whole box
 
 
+MAX_ABSOLUTE_RUN = 254  # the longest absolute run every reader the builds meet decodes right
+
+
 class DecodeError(Exception):
     pass
 
@@ -75,8 +78,11 @@ def _i32(b, o):
 
 def decode_rle8(data, w, h):
     """Strict RLE8: every row ends with end-of-line exactly at its width (the last row with
-    end-of-bitmap), absolute runs of 3 or more padded to 16 bits, no delta, nothing after.
-    Returns rows of indices, bottom row first."""
+    end-of-bitmap), absolute runs of 3 to 254 padded to 16 bits, no delta, nothing after.
+    Returns rows of indices, bottom row first.
+
+    An absolute run of 255 is valid RLE8, yet Wine's decoder keeps the padded length in a
+    byte: 256 wraps to 0 and the Windows build draws the picture wrong, so none may ship."""
     rows = []
     row = []
     i = 0
@@ -100,6 +106,8 @@ def decode_rle8(data, w, h):
         elif b == 2:
             raise DecodeError("delta code at byte %d" % (i - 2))
         else:
+            if b > MAX_ABSOLUTE_RUN:
+                raise DecodeError("absolute run of %d at byte %d" % (b, i - 2))
             if i + b > n:
                 raise DecodeError("absolute run past the end")
             row.extend(data[i:i + b])
@@ -545,18 +553,22 @@ class Rle8(unittest.TestCase):
         self.assertEqual(decode_rle8(data, 3, 2), [[7, 7, 7], [1, 2, 3]])
 
     def test_decoder_rejects_what_a_strict_reader_must(self):
-        bad = {
-            "delta": (bytes([0, 2, 1, 0, 2, 7, 0, 1]), 1),
-            "short row": (bytes([1, 7, 0, 1]), 1),
-            "long row": (bytes([3, 7, 0, 1]), 1),
-            "missing end": (bytes([2, 7]), 1),
-            "trailing byte": (bytes([2, 7, 0, 1, 0]), 1),
-            "too few rows": (bytes([2, 7, 0, 1]), 2),
+        bad = {  # what: (data, width, height)
+            "delta": (bytes([0, 2, 1, 0, 2, 7, 0, 1]), 2, 1),
+            "short row": (bytes([1, 7, 0, 1]), 2, 1),
+            "long row": (bytes([3, 7, 0, 1]), 2, 1),
+            "missing end": (bytes([2, 7]), 2, 1),
+            "trailing byte": (bytes([2, 7, 0, 1, 0]), 2, 1),
+            "too few rows": (bytes([2, 7, 0, 1]), 2, 2),
+            "absolute run of 255": (bytes([0, 255]) + bytes(range(255)) + bytes([0, 0, 1]), 255, 1),
         }
-        for what, (data, h) in bad.items():
+        for what, (data, w, h) in bad.items():
             with self.subTest(what=what):
                 with self.assertRaises(DecodeError):
-                    decode_rle8(data, 2, h)
+                    decode_rle8(data, w, h)
+        # The longest absolute run that ships is read.
+        self.assertEqual(decode_rle8(bytes([0, 254]) + bytes(range(254)) + bytes([0, 1]), 254, 1),
+                         [list(range(254))])
 
     def test_writer_round_trips_awkward_rows(self):
         sys.path.insert(0, os.path.dirname(os.path.abspath(GENERATOR)))
@@ -568,7 +580,8 @@ class Rle8(unittest.TestCase):
             [1, 2, 3, 4],                   # even absolute run
             [0, 0, 1, 0, 0, 2, 0, 0],       # zero bytes as data
             [9, 9, 1, 2, 3, 3, 3, 4, 5],    # pairs, triples and literals mixed
-            [(k * 37) % 256 for k in range(700)],  # literals longer than 255
+            [(k * 37) % 256 for k in range(700)],  # literals longer than 254
+            [(k * 37) % 256 for k in range(255)],  # one literal too many for one run
             [1],
         ]
         for row in rows:

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/program_buttons.h"
+#include "platform/registry.h"
 #include "tests/support/hive_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/wine_text.h"
@@ -392,4 +393,115 @@ TEST_F(Catalogue, ProgramsInstalledInAWinePrefixAreFoundInThePrefix) {
     }
     // Nothing was written into the prefix, nor into the menu's own registry.
     EXPECT_EQ(ReadFile("home/.wine/system.reg"), WineHeader("win64") + machine.Str());
+}
+
+// Every layer of the registry, the menu's own hive over each Wine prefix in turn, is looked at
+// as a registry of its own: a value left behind by a removed program hides no installation in
+// a later layer, and the first layer naming a program that is there wins. Row 8 reads
+// WinStitch's folder and, where that is empty, WinStitch 2009's; row 1 reads a full path.
+TEST_F(Catalogue, TheFirstLayerNamingAProgramThatIsThereWins) {
+    // The menu's own hive, then the prefix $WINEPREFIX ("a"), then ~/.wine ("b"). A value
+    // "p/..." is a host folder of the tree, "C:\..." a drive path of its prefix.
+    struct Layer {
+        const char* winStitch;
+        const char* winStitch2009;
+        const char* appPath;  // row 1's full path
+    };
+    struct Case {
+        const char* what;
+        Layer own, a, b;
+        std::vector<const char*> files;
+        const char* row8;  // the file found, or null: not installed
+        const char* row1;
+    };
+    const Layer none = {nullptr, nullptr, nullptr};
+    const std::vector<Case> cases = {
+        {"stale in the own hive, good in a prefix",
+         {"p/gone", nullptr, nullptr},
+         none,
+         {"C:\\WS", nullptr, nullptr},
+         {"home/.wine/drive_c/WS/WinStitch.exe"},
+         "home/.wine/drive_c/WS/WinStitch.exe",
+         nullptr},
+        {"stale in the first prefix, good in the second",
+         none,
+         {"C:\\WS", nullptr, "C:\\V\\Velorin.exe"},
+         {"C:\\WS", nullptr, "C:\\V\\Velorin.exe"},
+         {"home/.wine/drive_c/WS/WinStitch.exe", "home/.wine/drive_c/V/Velorin.exe"},
+         "home/.wine/drive_c/WS/WinStitch.exe",
+         "home/.wine/drive_c/V/Velorin.exe"},
+        {"good in both prefixes: the first",
+         none,
+         {"C:\\WS", nullptr, nullptr},
+         {"C:\\WS", nullptr, nullptr},
+         {"a/drive_c/WS/WinStitch.exe", "home/.wine/drive_c/WS/WinStitch.exe"},
+         "a/drive_c/WS/WinStitch.exe",
+         nullptr},
+        {"stale first value in one prefix, the fallback in the next",
+         none,
+         {"C:\\WS", nullptr, nullptr},
+         {nullptr, "C:\\WS9", nullptr},
+         {"home/.wine/drive_c/WS9/WinStitch2009.exe"},
+         "home/.wine/drive_c/WS9/WinStitch2009.exe",
+         nullptr},
+        {"a layer's own fallback is not taken past its stale first value",
+         {"p/gone", "p/ws9", nullptr},
+         none,
+         none,
+         {"p/ws9/WinStitch2009.exe"},
+         nullptr,
+         nullptr},
+        {"stale everywhere",
+         {"p/gone", nullptr, nullptr},
+         {"C:\\WS", nullptr, "C:\\V\\Velorin.exe"},
+         {"C:\\WS", nullptr, "C:\\V\\Velorin.exe"},
+         {},
+         nullptr,
+         nullptr},
+    };
+    namespace fs = std::filesystem;
+    SetEnv("WINEPREFIX", Native("a"));
+    for (const Case& c : cases) {
+        for (const char* dir : {"a", "home/.wine", "p"}) {
+            fs::remove_all(Native(dir));
+        }
+        HiveText own("HKEY_LOCAL_MACHINE");
+        WineBody a, b;
+        const auto fill = [&](const Layer& layer, const auto& key, const auto& text, bool host) {
+            const auto value = [&](const char* v) { return host ? Module(v) : std::string(v); };
+            if (layer.winStitch != nullptr) {
+                key("Software\\Wow6432Node\\Ursa Software\\WinStitch");
+                text("Appdir", value(layer.winStitch));
+            }
+            if (layer.winStitch2009 != nullptr) {
+                key("Software\\Wow6432Node\\Ursa Software\\WinStitch2009");
+                text("Appdir", value(layer.winStitch2009));
+            }
+            if (layer.appPath != nullptr) {
+                key(std::string("Software\\Wow6432Node\\") + (kAppPaths + 9) + "Velorin.exe");
+                text("", value(layer.appPath));
+            }
+        };
+        // The own hive has no 32-bit view: its keys lie where the catalogue names them.
+        fill(
+            c.own, [&](const std::string& k) { own.Key(k.substr(0, 9) + k.substr(21)); },
+            [&](const std::string& n, const std::string& v) { own.Text(n, v); }, true);
+        fill(
+            c.a, [&](const std::string& k) { a.Key(k); },
+            [&](const std::string& n, const std::string& v) { a.Text(n, v); }, false);
+        fill(
+            c.b, [&](const std::string& k) { b.Key(k); },
+            [&](const std::string& n, const std::string& v) { b.Text(n, v); }, false);
+        MakeWinePrefix(Native("a"), a, WineBody());
+        MakeWinePrefix(Native("home/.wine"), b, WineBody());
+        MakeDirs("p");
+        for (const char* file : c.files) {
+            WriteFile(file, "MZ");
+        }
+        lm_ = own;
+        platform::ForgetRegistryReads();
+        Detect({8, 1});
+        EXPECT_EQ(ProgramEntry[8].Path, c.row8 == nullptr ? "" : Module(c.row8)) << c.what;
+        EXPECT_EQ(ProgramEntry[1].Path, c.row1 == nullptr ? "" : Module(c.row1)) << c.what;
+    }
 }

@@ -504,15 +504,21 @@ TEST_F(LivingTest, AutorunEntryStartsThisExecutableAndGoesWhenSwitchedOff) {
     ASSERT_TRUE(Exists(kAutostartFile));
     StoreValue value;
     EXPECT_EQ(ReadValue(AutoRunRoot, AutoRunKey, AutoRunName, "S", StoreValue(""), value), 0);
-    EXPECT_EQ(value, StoreValue(platform::ExecutableFolder() + "\\" + platform::ExecutableName()));
+    const std::string self = platform::ExecutableFolder() + "\\" + platform::ExecutableName();
+    EXPECT_EQ(value, StoreValue("\"" + self + "\""));
     // The entry runs this very executable (no ".exe" on this system) and is a valid one.
     const std::string entry = ReadFile(kAutostartFile);
-    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    EXPECT_NE(entry.find("\nExec=" + self + "\n"), std::string::npos) << entry;
+    const std::string real = std::filesystem::canonical("/proc/self/exe").string();
+    EXPECT_NE(entry.find("\nExec=" + real + "\n"), std::string::npos) << entry;
     const std::string validate = "desktop-file-validate '" + Native(kAutostartFile) + "'";
     EXPECT_EQ(std::system(validate.c_str()), 0);
 
     Settings.AutoRun = false;
+    ApplySettings(0);
+    EXPECT_FALSE(Exists(kAutostartFile));
+    // The unquoted path older versions wrote starts this executable too, and goes as well.
+    ASSERT_EQ(WriteValue(AutoRunRoot, AutoRunKey, AutoRunName, "S", self), 0);
+    EXPECT_NE(ReadFile(kAutostartFile).find("\nExec=" + real + "\n"), std::string::npos);
     ApplySettings(0);
     EXPECT_FALSE(Exists(kAutostartFile));
     // An entry of that name is removed at every full refresh, whoever made it; none is fine.
@@ -531,10 +537,12 @@ TEST_F(LivingTest, AutorunDataIsTheFolderAndNameAndTheDevelopmentFolderGetsNone)
         ApplyAutoRun(folder, "VelorinMenu");
         EXPECT_FALSE(Exists(kAutostartFile)) << folder;
     }
+    // In double quotes, so that a space in the path is no end of the program's name.
     const std::pair<std::string, std::string> cases[] = {
-        {Module("bin"), Module("bin") + "\\VelorinMenu"},
-        {Module("bin") + "\\", Module("bin") + "\\VelorinMenu"},
-        {platform::ToModulePath("/"), "\\VelorinMenu"},  // the root: one backslash
+        {Module("bin"), "\"" + Module("bin") + "\\VelorinMenu\""},
+        {Module("bin") + "\\", "\"" + Module("bin") + "\\VelorinMenu\""},
+        {Module("my programs"), "\"" + Module("my programs") + "\\VelorinMenu\""},
+        {platform::ToModulePath("/"), "\"\\VelorinMenu\""},  // the root: one backslash
     };
     for (const auto& [folder, data] : cases) {
         ApplyAutoRun(folder, "VelorinMenu");

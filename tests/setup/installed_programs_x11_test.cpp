@@ -100,9 +100,8 @@ TEST_F(InstalledProgramsTest, StitchProgramsInstalledInThePrefixShowColouredAndS
     // The three installed rows show their coloured faces, every other one its faded face.
     ExpectFacesOfStandins(Session(), open);
 
-    // A click starts WinStitch with no arguments and closes the panel. Windows names are
-    // blind to case: the menu may name the file as the catalogue spells it. No working folder
-    // is given (the program runs where the menu does): that line is not checked.
+    // A click starts WinStitch with no arguments, in its own folder, and closes the panel.
+    // Windows names are blind to case: the menu may name the file as the catalogue spells it.
     ASSERT_TRUE(
         MenuOnX::ClickAt({open.x + kWinStitchButton.x + 16, open.y + kWinStitchButton.y + 16}));
     ASSERT_TRUE(Eventually([&] { return Exists(kStandinRecord); }, 60000))
@@ -114,6 +113,7 @@ TEST_F(InstalledProgramsTest, StitchProgramsInstalledInThePrefixShowColouredAndS
                 std::getline(record, count));
     EXPECT_EQ(program,
               Lower(std::string(kProgramFiles) + "Ursa Software\\WinStitch\\winstitch.exe"));
+    EXPECT_EQ(folder, Lower(std::string(kProgramFiles) + "Ursa Software\\WinStitch"));
     EXPECT_EQ(count, "1");
     platform::Point to{};
     EXPECT_TRUE(menu_.MovedFrom(open, to)) << "the panel did not close";

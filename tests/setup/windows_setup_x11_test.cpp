@@ -1,11 +1,13 @@
 // The Windows setup (packaging/windows) under real Wine on a private X display, in a prefix of
 // the test's own: built by makensis from the project's script and this build's data files
 // around a stand-in menu (tests/setup/menu_standin.cpp), installed silently for the user
-// without a prompt, waiting for a running menu, starting the installed one with /I, and
-// removed whole by its uninstaller.
+// without a prompt, waiting for a running menu, starting the installed one with /I (shown, by
+// its finish page's run option), and removed whole by its uninstaller.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -24,6 +26,9 @@ namespace {
 const char kInstallFolder[] = "AppData\\Local\\Programs\\VelorinMenu";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelorinMenu";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Where Windows notes that the user turned a Run value off in Task Manager.
+const char kApprovedKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 class WindowsSetupTest : public WineTest {
   protected:
@@ -60,6 +65,22 @@ class WindowsSetupTest : public WineTest {
         return Exists(DriveC("menu-standin.rec")) ? ReadFile(DriveC("menu-standin.rec")) : "";
     }
     std::string InstalledStart() const { return installedExe_ + "\t/I\n"; }
+
+    // Brings the setup's window (its title, which later pages follow with a space) to the
+    // front and presses the key there.
+    static bool PressOnSetup(const std::string& key, int ms = 60000) {
+        const std::vector<std::string> find = {
+            "xdotool", "search", "--onlyvisible", "--name",
+            "^VelorinMenu " + FormatVersion(ProgramVersion) + " Setup"};
+        if (!Eventually([&] { return RunProgram(find); }, ms)) {
+            return false;
+        }
+        std::vector<std::string> activate = find;
+        activate.insert(activate.end(), {"windowactivate", "--sync"});
+        // The page's controls come after the window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return RunProgram(activate) && RunProgram({"xdotool", "key", key});
+    }
 
     std::string setupName_;
     std::string user_, userWindows_, installed_, installedExe_;
@@ -110,13 +131,29 @@ TEST_F(WindowsSetupTest, InstallsForTheUserSilentlyAndItsUninstallerRemovesEvery
     ASSERT_TRUE(Exists(shortcut));
     EXPECT_NE(ReadFile(shortcut).find(installedExe_), std::string::npos);
 
-    // The menu was set to start at logon; another program's autorun value is not ours.
-    ASSERT_TRUE(RunProgram({"wine", "reg", "add", std::string("HKCU\\") + kRunKey, "/v",
-                            "VelorinMenu", "/d", installedExe_, "/f"}));
-    ASSERT_TRUE(RunProgram({"wine", "reg", "add", std::string("HKCU\\") + kRunKey, "/v", "Other",
-                            "/d", "C:\\other.exe", "/f"}));
+    // The menu was set to start at logon, and then turned off in Task Manager; another
+    // program's values are not ours. The menu's temporary folder, emptied when it quit.
+    const std::string quoted = "\"" + installedExe_ + "\"";
+    for (const char* key : {kRunKey, kApprovedKey}) {
+        const bool approved = key == kApprovedKey;
+        for (const std::string& name : {std::string("VelorinMenu"), std::string("Other")}) {
+            const std::string data = approved          ? "030000000000000000000000"
+                                     : name == "Other" ? "C:\\other.exe"
+                                                       : quoted;
+            ASSERT_TRUE(RunProgram({"wine", "reg", "add", std::string("HKCU\\") + key, "/v", name,
+                                    "/t", approved ? "REG_BINARY" : "REG_SZ", "/d", data, "/f"}));
+        }
+    }
+    // The user's temporary folder as the prefix's environment names it, in the user's folder.
+    const std::optional<std::string> tempFolder = UserValue("Environment", "TEMP");
+    ASSERT_TRUE(tempFolder && tempFolder->rfind(userWindows_ + "\\", 0) == 0);
+    const std::string temp = user_ + "/" +
+                             ReplaceAll("\\", "/", tempFolder->substr(userWindows_.size() + 1)) +
+                             "/VelorinMenu";
+    fs::create_directories(Native(temp));
     ASSERT_TRUE(WaitForWine());
-    ASSERT_EQ(UserValue(kRunKey, "VelorinMenu"), installedExe_);
+    ASSERT_EQ(UserValue(kRunKey, "VelorinMenu"), quoted);
+    ASSERT_NE(UserValue(kApprovedKey, "VelorinMenu"), std::nullopt);
 
     // The uninstaller returns at once and finishes from a copy of itself.
     ASSERT_TRUE(RunProgram({"wine", Native(installed_ + "/Uninstall.exe"), "/S"}));
@@ -126,7 +163,27 @@ TEST_F(WindowsSetupTest, InstallsForTheUserSilentlyAndItsUninstallerRemovesEvery
     EXPECT_FALSE(UserKeyExists(kUninstallKey));
     EXPECT_EQ(UserValue(kRunKey, "VelorinMenu"), std::nullopt);
     EXPECT_EQ(UserValue(kRunKey, "Other"), "C:\\other.exe");
+    EXPECT_EQ(UserValue(kApprovedKey, "VelorinMenu"), std::nullopt);
+    EXPECT_NE(UserValue(kApprovedKey, "Other"), std::nullopt);
+    EXPECT_FALSE(fs::exists(Native(temp))) << "the temporary folder is left";
     // The uninstaller never starts the menu.
+    EXPECT_EQ(Starts(), InstalledStart());
+
+    // Shown, the setup starts the menu by its finish page's run option, while its window is
+    // still there: the user who clears the option gets no start.
+    const pid_t shown = SpawnProgram({"wine", Native(setupName_)});
+    ASSERT_GT(shown, 0);
+    ASSERT_TRUE(PressOnSetup("Return")) << "the setup did not show";  // welcome
+    ASSERT_TRUE(PressOnSetup("Return"));                              // folder: install
+    ASSERT_TRUE(Eventually([&] { return Exists(installed_ + "/Uninstall.exe"); }, 60000))
+        << "the setup did not install";
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // its last page comes after the files
+    ASSERT_TRUE(PressOnSetup("alt+r"));
+    ASSERT_TRUE(PressOnSetup("Return"));
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return waitpid(shown, &status, WNOHANG) == shown; }, 30000))
+        << "the setup did not end";
+    ASSERT_TRUE(WaitForWine());
     EXPECT_EQ(Starts(), InstalledStart());
 }
 

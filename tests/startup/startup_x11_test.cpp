@@ -24,6 +24,7 @@
 #include "tests/sound/pulse_fixture.h"
 #include "tests/startup/startup_support.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/wine_text.h"
 #include "tests/support/x_session.h"
 
 namespace fs = std::filesystem;
@@ -537,3 +538,46 @@ TEST_F(StartupX11Test, WithoutTheSavedLanguageInTheListStartUpGoesOnAndKeepsTheS
 }
 
 }  // namespace
+
+// A program installed under Wine while the menu runs: Wine saves the prefix's registry a while
+// later, by renaming a new file over the old one. The next time the panel opens, its button
+// shows the program as installed; a panel opened with nothing changed shows what it showed.
+TEST_F(StartupX11Test, AProgramInstalledWhileTheMenuRunsShowsWhenThePanelOpensAgain) {
+    WriteSettings("home/.config/VelorinMenu/VelorinMenu.cfg");
+    SetEnv("WINEPREFIX", Native("prefix"));
+    MakeWinePrefix(Native("prefix"), WineBody(), WineBody());
+    Start();
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForSize(window, kEmblemWidth, kEmblemHeight);
+    // WinStitch's button, Btn(8).
+    const auto face = [](const Geometry& panel) {
+        return session.ScreenPixels(panel.x + 43, panel.y + 80, 32, 32);
+    };
+    const auto close = [&](const Geometry& panel) {
+        Click(panel.x + panel.width - 40, panel.y + 30);
+        WaitForSize(window, kEmblemWidth, kEmblemHeight);
+    };
+    Geometry panel = Open(window);
+    ASSERT_EQ(panel.width, kPanelWidth);
+    Sleep(300);
+    const std::vector<unsigned long> faded = face(panel);
+    close(panel);
+    panel = Open(window);
+    ASSERT_EQ(panel.width, kPanelWidth);
+    Sleep(300);
+    EXPECT_EQ(face(panel), faded) << "nothing changed, nothing shown differently";
+    close(panel);
+
+    WriteFile("prefix/drive_c/WS/WinStitch.exe", "MZ");
+    WriteFile("prefix/system.reg.new",
+              WineHeader("win64") + WineBody()
+                                        .Key("Software\\Wow6432Node\\Ursa Software\\WinStitch")
+                                        .Text("Appdir", "C:\\WS")
+                                        .Str());
+    fs::rename(Native("prefix/system.reg.new"), Native("prefix/system.reg"));
+    panel = Open(window);
+    ASSERT_EQ(panel.width, kPanelWidth);
+    Sleep(300);
+    EXPECT_NE(face(panel), faded) << "the installed program's face is in colour";
+}

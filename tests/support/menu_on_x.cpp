@@ -71,13 +71,13 @@ bool MenuOnX::Open(platform::Point& open) {
     return ClickAt({closed_.x + 28, closed_.y + 30}) && MovedFrom(closed_, open);
 }
 
-bool MenuOnX::ClickAt(platform::Point p) {
+bool MenuOnX::ClickAt(platform::Point p, int button) {
     if (!RunProgram({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)})) {
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PaceClicks();
-    return RunProgram({"xdotool", "click", "1"});
+    return RunProgram({"xdotool", "click", std::to_string(button)});
 }
 
 bool MenuOnX::Running() {

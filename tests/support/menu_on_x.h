@@ -37,8 +37,8 @@ class MenuOnX {
     // Clicks the closed emblem and waits for the open panel to settle; its origin in `open`.
     bool Open(platform::Point& open);
     // Moves the pointer there, lets a tooltip shown elsewhere go (it would take the click),
-    // then clicks the left button.
-    static bool ClickAt(platform::Point p);
+    // then clicks a button (X's numbers: 1 the left, 3 the right).
+    static bool ClickAt(platform::Point p, int button = 1);
 
     // The program is still running.
     bool Running();

@@ -19,11 +19,18 @@ def _palette_bytes(palette):
     return b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
 
 
+# The longest absolute run written. 255 is valid, but some decoders (Wine's among them) add
+# the run's 16-bit padding to its length in a byte, where 255 wraps to 0 and the rest of the
+# picture comes apart.
+MAX_ABSOLUTE_RUN = 254
+
+
 def rle8_row(row):
     """One row in RLE8: encoded runs and absolute runs only, never a delta code.
 
-    Absolute runs need at least three bytes (counts 0, 1 and 2 after a zero are escapes)
-    and are padded to a 16-bit boundary; shorter literal stretches become runs of one."""
+    Absolute runs need at least three bytes (counts 0, 1 and 2 after a zero are escapes),
+    hold at most MAX_ABSOLUTE_RUN and are padded to a 16-bit boundary; shorter literal
+    stretches become runs of one."""
     out = bytearray()
     n = len(row)
     i = 0
@@ -37,7 +44,7 @@ def rle8_row(row):
             continue
         # Collect literals until a run of three or more begins.
         j = i
-        while j < n and j - i < 255:
+        while j < n and j - i < MAX_ABSOLUTE_RUN:
             if j + 2 < n and row[j] == row[j + 1] == row[j + 2]:
                 break
             j += 1

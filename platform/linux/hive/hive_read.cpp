@@ -9,6 +9,7 @@
 
 #include "platform/linux/file_cache.h"
 #include "platform/linux/file_reading.h"
+#include "platform/linux/registry_read_note.h"
 
 namespace platform::linux_detail {
 
@@ -31,8 +32,9 @@ HiveLookup ReadFromHive(const std::string& nativePath, std::string_view rootName
                         const std::vector<std::string>& path, const std::string* valueName) {
     const FileDescriptor fd(OpenRegularForReading(nativePath));
     struct stat st {};
-    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxHiveSize) {
+    const bool opened = fd.Get() >= 0 && fstat(fd.Get(), &st) == 0;
+    NoteRegistryFileRead(nativePath, opened ? &st : nullptr);
+    if (!opened || static_cast<std::uint64_t>(st.st_size) > kMaxHiveSize) {
         return OnlyTheRoot(path);
     }
     const FileIdentity identity = IdentityOf(st);

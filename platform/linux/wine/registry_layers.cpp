@@ -9,20 +9,49 @@
 
 namespace platform::linux_detail {
 
-PrefixRegistryLookup ReadFromWinePrefixes(bool localMachine, const std::vector<std::string>& path,
-                                          const std::string* valueName) {
-    PrefixRegistryLookup out;
+namespace {
+
+// Reads the key (and value) in each known prefix in turn, as a 32-bit program sees them,
+// until `take` says it has what it wanted.
+template <class Take>
+void ReadEachPrefix(bool localMachine, const std::vector<std::string>& path,
+                    const std::string* valueName, Take take) {
     const char* file = localMachine ? "/system.reg" : "/user.reg";
     const std::shared_ptr<const WinePrefixes> prefixes = KnownWinePrefixes();
     for (const WinePrefix& prefix : *prefixes) {
-        HiveLookup got =
-            ReadFromWineFile(prefix.folder + file, path, valueName, WineView::Program32);
-        if (valueName == nullptr ? got.keyFound : got.valueFound) {
-            return {std::move(got), prefix.folder};
+        if (!take(PrefixRegistryLookup{
+                ReadFromWineFile(prefix.folder + file, path, valueName, WineView::Program32),
+                prefix.folder})) {
+            return;
         }
-        out.found.keyFound = out.found.keyFound || got.keyFound;
     }
+}
+
+}  // namespace
+
+PrefixRegistryLookup ReadFromWinePrefixes(bool localMachine, const std::vector<std::string>& path,
+                                          const std::string* valueName) {
+    PrefixRegistryLookup out;
+    ReadEachPrefix(localMachine, path, valueName, [&](PrefixRegistryLookup got) {
+        if (valueName == nullptr ? got.found.keyFound : got.found.valueFound) {
+            out = std::move(got);
+            return false;
+        }
+        out.found.keyFound = out.found.keyFound || got.found.keyFound;
+        return true;
+    });
     return out;
+}
+
+std::vector<PrefixRegistryLookup> ReadFromEachWinePrefix(bool localMachine,
+                                                         const std::vector<std::string>& path,
+                                                         const std::string* valueName) {
+    std::vector<PrefixRegistryLookup> all;
+    ReadEachPrefix(localMachine, path, valueName, [&](PrefixRegistryLookup got) {
+        all.push_back(std::move(got));
+        return true;
+    });
+    return all;
 }
 
 std::string DrivePathOfPrefixAsHostPath(const std::string& prefix, const std::string& text) {

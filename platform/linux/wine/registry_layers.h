@@ -24,6 +24,12 @@ struct PrefixRegistryLookup {
 PrefixRegistryLookup ReadFromWinePrefixes(bool localMachine, const std::vector<std::string>& path,
                                           const std::string* valueName);
 
+// The same read in every known prefix, one lookup a prefix in their order, each naming its
+// prefix: for a reader that must look past a value naming what is gone.
+std::vector<PrefixRegistryLookup> ReadFromEachWinePrefix(bool localMachine,
+                                                         const std::vector<std::string>& path,
+                                                         const std::string* valueName);
+
 // A text read from a prefix that is a drive path ("C:\Program Files\...", quoted or not)
 // names a file of that prefix: it comes back as that file's host path in the module form,
 // quoted as it was, so that the path says which prefix it belongs to. Any other text, or

@@ -10,6 +10,7 @@
 #include "platform/linux/file_cache.h"
 #include "platform/linux/file_reading.h"
 #include "platform/linux/hive/hive_read.h"
+#include "platform/linux/registry_read_note.h"
 
 namespace platform::linux_detail {
 
@@ -28,8 +29,9 @@ FileCache<WineRegistryIndex>& Cache() {
 std::shared_ptr<const WineRegistryIndex> IndexOf(const std::string& nativePath,
                                                  const FileDescriptor& fd) {
     struct stat st {};
-    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxHiveSize) {
+    const bool opened = fd.Get() >= 0 && fstat(fd.Get(), &st) == 0;
+    NoteRegistryFileRead(nativePath, opened ? &st : nullptr);
+    if (!opened || static_cast<std::uint64_t>(st.st_size) > kMaxHiveSize) {
         return nullptr;
     }
     const FileIdentity identity = IdentityOf(st);

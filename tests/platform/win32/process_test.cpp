@@ -20,7 +20,9 @@ using platform::win32::Widen;
 // A started copy of the probe: its report, and its standard input, whose closing ends it.
 class Probe {
   public:
-    Probe(const std::string& program, const std::string& arguments, bool lock) {
+    // Its report is read at once unless `readLater` (then through ReadReport).
+    Probe(const std::string& program, const std::string& arguments, bool lock,
+          bool readLater = false) {
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
         HANDLE childIn = nullptr;
         HANDLE childOut = nullptr;
@@ -49,7 +51,9 @@ class Probe {
         if (started_) {
             process_ = info.hProcess;
             CloseHandle(info.hThread);
-            ReadReport(lock ? 4 : 3);
+            if (!readLater) {
+                ReadReport(lock ? 4 : 3);
+            }
         }
     }
     ~Probe() {
@@ -64,6 +68,20 @@ class Probe {
         const auto it = report_.find(key);
         return it == report_.end() ? "(none)" : it->second;
     }
+    // Its exit code once it has ended within `ms`; STILL_ACTIVE (and then ended by force, so
+    // that no hung probe outlives the test) when it has not.
+    DWORD ExitCodeWithin(DWORD ms) {
+        DWORD code = STILL_ACTIVE;
+        if (process_ == nullptr || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0 ||
+            !GetExitCodeProcess(process_, &code)) {
+            if (process_ != nullptr) {
+                TerminateProcess(process_, 99);
+                WaitForSingleObject(process_, 30000);
+            }
+            return STILL_ACTIVE;
+        }
+        return code;
+    }
     // Closes its standard input and waits for it to end.
     void Finish() {
         if (in_ != nullptr) {
@@ -75,7 +93,6 @@ class Probe {
         }
     }
 
-  private:
     void ReadReport(int lines) {
         std::string text;
         char c;
@@ -97,6 +114,7 @@ class Probe {
         }
     }
 
+  private:
     bool started_ = false;
     HANDLE in_ = nullptr;
     HANDLE out_ = nullptr;
@@ -161,6 +179,20 @@ TEST_F(WindowsProcess, TheInstanceMutexIsSeenByASecondProcessAndGoesWithTheFirst
         EXPECT_EQ(third["another"], "1");
     }
     // Every holder has ended: the next one is the only instance.
+    Probe next(VM_PROCESS_PROBE, "", true);
+    EXPECT_EQ(next["another"], "0");
+}
+
+TEST_F(WindowsProcess, EndingAtOnceWaitsForNoThreadAndLetsTheMutexGo) {
+    // Another thread of the probe holds the loader lock, as one inside WinINet may: ending
+    // through the DLLs' detach would wait for it for ever.
+    Probe ending(VM_END_PROBE, "", false, true);
+    ASSERT_TRUE(ending.Started());
+    EXPECT_EQ(ending.ExitCodeWithin(20000), 3u) << "the process hung on its way out";
+    // What it wrote just before is not lost in its buffer.
+    ending.ReadReport(1);
+    EXPECT_EQ(ending["state"], "ending");
+    // Its instance mutex went with it.
     Probe next(VM_PROCESS_PROBE, "", true);
     EXPECT_EQ(next["another"], "0");
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/shell.h"
+#include "platform/win32/start_failure_seam.h"
 #include "platform/win32/wide_text.h"
 #include "tests/platform/win32/native_registry.h"
 #include "tests/platform/win32/own_folder.h"
@@ -46,7 +47,16 @@ class ShellCalls : public ::testing::Test {
         while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::ifstream in(marker, std::ios::binary);
+        return Contents(marker);
+    }
+
+    // The current folder the program was started in (written before its arguments).
+    static std::string FolderOf(const fs::path& program) {
+        return Contents(program.wstring() + L".folder");
+    }
+
+    static std::string Contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -59,7 +69,7 @@ class ShellCalls : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ShellCalls, StartProgramRunsThePathAsItStandsWithNoArgument) {
+TEST_F(ShellCalls, StartProgramRunsThePathAsItStandsWithNoArgumentInItsOwnFolder) {
     const fs::path programs[] = {
         Program(L"with spaces", L"the program.exe"),
         Program(L"\u00dcn\u00efc\u00f6de \u65e5\u672c \u03b1\u03b2", L"pr\u00f6gram \u2713.exe"),
@@ -70,7 +80,26 @@ TEST_F(ShellCalls, StartProgramRunsThePathAsItStandsWithNoArgument) {
         ASSERT_TRUE(platform::StartProgram(Utf8(program)));
         // Its own path, whole, is its only argument: split as Windows programs split.
         EXPECT_EQ(ArgumentsOf(program), Utf8(program) + "\n");
+        // Its own folder is its current one, not the menu's.
+        EXPECT_EQ(FolderOf(program), Utf8(program.parent_path()));
     }
+}
+
+TEST_F(ShellCalls, AProgramThatNeedsAdministratorRightsIsStartedThroughTheShell) {
+    const fs::path program = Program(L"needs admin", L"set up.exe");
+    // What CreateProcessW gives a program whose manifest asks for administrator rights
+    // (ERROR_ELEVATION_REQUIRED).
+    platform::win32::FailNextCreateProcess(740);
+    ASSERT_TRUE(platform::StartProgram(Utf8(program)));
+    EXPECT_EQ(ArgumentsOf(program), Utf8(program) + "\n");
+    EXPECT_EQ(FolderOf(program), Utf8(program.parent_path()));
+
+    // Any other failure is no reason to ask the user: nothing starts.
+    const fs::path other = Program(L"denied", L"program.exe");
+    platform::win32::FailNextCreateProcess(5);  // ERROR_ACCESS_DENIED
+    EXPECT_FALSE(platform::StartProgram(Utf8(other)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(other.wstring() + L".started"));
 }
 
 TEST_F(ShellCalls, StartProgramRefusesWhatIsNoProgramFileByItsFullPath) {

@@ -273,15 +273,16 @@ TEST_F(ShellTest, FindExecutableFailsForAMissingFileOrAnUnknownType) {
 
 // ---------------------------------------------------------------- StartProgram
 
-TEST_F(ShellTest, StartProgramRunsExactlyTheFileItsPathNames) {
+TEST_F(ShellTest, StartProgramRunsExactlyTheFileItsPathNamesInItsFolder) {
     // Every character a shell would act on, in the folder and in the file name.
     const std::string dir = "odd dir 'a' \"b\"; $(touch pwned) `touch pwned2` & x";
     const std::string program = dir + "/run me;$(id) *.sh";
     const std::string rec = ShellQuote(Native("program.rec"));
-    WriteExecutable(program, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$#\" \"$0\" > " + rec +
-                                 ".part && mv " + rec + ".part " + rec + "\n");
+    WriteExecutable(program, "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$#\" \"$0\" \"$(pwd)\" > " +
+                                 rec + ".part && mv " + rec + ".part " + rec + "\n");
     ASSERT_TRUE(platform::StartProgram(Module(program)));
-    EXPECT_EQ(WaitForRecord("program.rec"), "0\n" + Native(program) + "\n");
+    // Its own folder is its working folder, not the menu's.
+    EXPECT_EQ(WaitForRecord("program.rec"), "0\n" + Native(program) + "\n" + Native(dir) + "\n");
     EXPECT_FALSE(fs::exists("pwned") || fs::exists("pwned2"));
     EXPECT_FALSE(Exists("pwned") || Exists(dir + "/pwned"));
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,4 +218,64 @@ TEST_F(WineLayers, ThePrefixesAreFoundOncePerDetectionAndLetGoAfter) {
     EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, kKey, "Appdir"), Status(ERROR_FILE_NOT_FOUND));
     ForgetRegistryReads();
     EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, kKey, "Appdir"), "later");
+}
+
+// Each layer's value at once, for a reader that looks past a stale one: the own hive first,
+// then each prefix in discovery order, empty where a layer lacks it, drive paths as host paths.
+TEST_F(WineLayers, EveryLayersValueComesInLayerOrder) {
+    WriteFile(HiveFile("HKEY_LOCAL_MACHINE"),
+              HiveText("HKEY_LOCAL_MACHINE").Key(kKey).Text("Appdir", "own").Str());
+    MakeFirst(WineBody());
+    MakeSecond(WineBody().Key(kKey).Text("Appdir", "C:\\WS"));
+    const std::vector<std::string> layers =
+        RegQueryValueLayersA(HKEY_LOCAL_MACHINE, kKey, "Appdir");
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0], std::string("own", 4));
+    EXPECT_EQ(layers[1], "");
+    EXPECT_EQ(layers[2], ToModulePath(Native("home/.wine/drive_c/WS")) + '\0');
+    // Roots without prefixes below them are one layer.
+    EXPECT_EQ(RegQueryValueLayersA(HKEY_USERS, kKey, "Appdir"), std::vector<std::string>{""});
+}
+
+// The note of the registry files read: after a read, nothing changes until a file read is
+// changed, replaced as Wine saves it, removed, or one found missing appears.
+TEST_F(WineLayers, TheNoteSeesEveryChangeToAFileReadAndNothingElse) {
+    namespace fs = std::filesystem;
+    const std::string hklm = HiveFile("HKEY_LOCAL_MACHINE");
+    const WineBody machine = WineBody().Key(kKey).Text("Appdir", "C:\\WS");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a file not read", [&] { WriteFile("first/other.reg", "x"); }, false},
+        {"the prefix's file saved as Wine saves it",
+         [&] {
+             WriteFile("first/system.reg.new", ReadFile("first/system.reg"));
+             fs::rename(Native("first/system.reg.new"), Native("first/system.reg"));
+         },
+         true},
+        {"the prefix's file grown in place",
+         [&] { WriteFile("first/system.reg", ReadFile("first/system.reg") + "\n"); }, true},
+        {"the prefix's file removed", [&] { fs::remove(Native("first/system.reg")); }, true},
+        {"the own hive, missing when read, written",
+         [&] { WriteFile(hklm, HiveText("HKEY_LOCAL_MACHINE").Str()); }, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Native("first"));
+        fs::remove(Native(hklm));
+        MakeFirst(machine);
+        ForgetRegistryReads();
+        StartRegistryReadNote();
+        EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, kKey, "Appdir"),
+                  ToModulePath(Native("first/drive_c/WS")));
+        EXPECT_FALSE(RegistryChangedSinceNote()) << c.what;
+        c.change();
+        EXPECT_EQ(RegistryChangedSinceNote(), c.seen) << c.what;
+        // A new note starts from the files as they are now.
+        StartRegistryReadNote();
+        EXPECT_FALSE(RegistryChangedSinceNote()) << c.what;
+    }
 }
