@@ -17,9 +17,8 @@ namespace platform::win32 {
 template <class Interface>
 class ControlOn : public Interface, public ChildWindow {
   public:
-    // fontScale: 1 for a control that draws on a surface of the design's pixels, the window's
-    // scale for one Windows draws at the screen's size.
-    ControlOn(FormContext& context, int fontScale) : context_(context), fontScale_(fontScale) {}
+    // Every control draws at the screen's size: its fonts are drawn at the display scale.
+    explicit ControlOn(FormContext& context) : context_(context) {}
     ~ControlOn() override {
         if (brush_ != nullptr) {
             DeleteObject(brush_);
@@ -106,7 +105,7 @@ class ControlOn : public Interface, public ChildWindow {
     Colour ForeColour() const override { return fore_; }
     void SetFont(const FontSpec& font) override {
         HFONT previous = font_;
-        font_ = MappedFont(font, fontScale_);
+        font_ = MappedFont(font);
         if (hwnd_ != nullptr) {
             SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
         }
@@ -239,7 +238,7 @@ class ControlOn : public Interface, public ChildWindow {
     // The font set, or the desktop's.
     HFONT Font() {
         if (font_ == nullptr) {
-            font_ = DesktopFont(fontScale_);
+            font_ = DesktopFont();
         }
         return font_;
     }
@@ -250,7 +249,6 @@ class ControlOn : public Interface, public ChildWindow {
     }
 
     FormContext& context_;
-    const int fontScale_;
     ChildWindow* container_ = nullptr;
     bool waiting_ = false;  // no window yet: the state below is all there is
     bool visible_ = true;

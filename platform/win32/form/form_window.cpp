@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/common/display_scale.h"
 #include "platform/win32/form/label.h"
 #include "platform/win32/form/list_box.h"
 #include "platform/win32/form/metrics.h"
@@ -24,6 +25,8 @@ WinForm::WinForm() {
     CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
                     nullptr, nullptr, GetModuleHandleW(nullptr), this);
     context_.form = hwnd_;
+    // Drawn at the scale of the window's own screen, before anything is placed or drawn on it.
+    SetDisplayScale(ScaleStepForDpi(WindowDpi(hwnd_)));
 }
 
 WinForm::~WinForm() {
@@ -134,7 +137,7 @@ Point WinForm::ClientToScreen(Point point) const {
 
 void WinForm::SetRegion(const std::vector<Rect>& rectangles) {
     region_ = rectangles;
-    HRGN region = RegionFromRects(rectangles, PixelScale());
+    HRGN region = RegionFromRects(rectangles);
     // The window owns the region once it is set.
     if (region != nullptr && !SetWindowRgn(hwnd_, region, TRUE)) {
         DeleteObject(region);
@@ -270,7 +273,7 @@ LRESULT WinForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Hide();
             return 0;
         case WM_DPICHANGED:
-            // Scaled by the primary screen's whole factor once: the pixels stay as they are.
+            // The scale is taken as the window is made: the pixels stay as they are.
             return 0;
         default:
             break;

@@ -28,6 +28,11 @@ Size TextSize(HDC dc, const std::wstring& text) {
     return {static_cast<int>(extent.cx), static_cast<int>(metrics.tmHeight)};
 }
 
+// The design size of a surface in the screen's pixels.
+Size DesignSizeOf(const DibSurface& surface) {
+    return {ToDesign(surface.Width()), ToDesign(surface.Height())};
+}
+
 void TextAt(HDC dc, int x, int y, const std::wstring& text, Colour colour) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
@@ -37,14 +42,15 @@ void TextAt(HDC dc, int x, int y, const std::wstring& text, Colour colour) {
 
 }  // namespace
 
-WinPictureBox::WinPictureBox(FormContext& context, ChildWindow* container) : ControlOn(context, 1) {
+WinPictureBox::WinPictureBox(FormContext& context, ChildWindow* container) : ControlOn(context) {
     PlaceIn(container);
 }
 
 void WinPictureBox::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     if (autoSize_ && !surface_.Empty()) {
-        SetBounds(left_, top_, surface_.Width(), surface_.Height());
+        const Size size = DesignSizeOf(surface_);
+        SetBounds(left_, top_, size.width, size.height);
     } else if (autoSize_ && !pictureName_.empty()) {
         SetBounds(left_, top_, pictureSize_.width, pictureSize_.height);
     }
@@ -85,7 +91,8 @@ void WinPictureBox::SetPictureFrom(const PictureBox& source) {
 void WinPictureBox::ClearPicture() {
     pictureName_.clear();
     caption_.reset();
-    surface_ = DibSurface(width_, height_, back_);
+    const Size pixels = PixelSize();
+    surface_ = DibSurface(pixels.width, pixels.height, back_);
     Changed();
 }
 
@@ -102,12 +109,20 @@ void WinPictureBox::CopyBlock(const PictureBox& source, int sourceX, int sourceY
     if (from.Empty() || surface_.Empty()) {
         return;
     }
-    BitBlt(surface_.Dc(), x, y, width, height, from.Dc(), sourceX, sourceY, SRCCOPY);
+    // Both surfaces are in the screen's pixels: the block's edges are scaled as the pictures'.
+    BitBlt(surface_.Dc(), ToScreen(x), ToScreen(y), ToScreen(sourceX + width) - ToScreen(sourceX),
+           ToScreen(sourceY + height) - ToScreen(sourceY), from.Dc(), ToScreen(sourceX),
+           ToScreen(sourceY), SRCCOPY);
     Changed();
 }
 
+Size WinPictureBox::PixelSize() const {
+    return {ToScreen(width_), ToScreen(height_)};
+}
+
 std::vector<std::uint32_t> WinPictureBox::ReadPixels() const {
-    const int w = width_, h = height_;
+    const Size size = PixelSize();
+    const int w = size.width, h = size.height;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0);
     const DibSurface& surface = Surface();
     if (surface.Empty()) {
@@ -135,7 +150,7 @@ Size WinPictureBox::MeasureText(const std::string& text) const {
         size = TextSize(dc, Widen(text));
     }
     DeleteDC(dc);
-    return size;
+    return {DesignCovering(size.width), DesignCovering(size.height)};
 }
 
 void WinPictureBox::DrawText(int x, int y, const std::string& text) {
@@ -144,7 +159,7 @@ void WinPictureBox::DrawText(int x, int y, const std::string& text) {
         return;
     }
     const SelectedFont font(surface_.Dc(), Font());
-    TextAt(surface_.Dc(), x, y, Widen(text), fore_);
+    TextAt(surface_.Dc(), ToScreen(x), ToScreen(y), Widen(text), fore_);
     Changed();
 }
 
@@ -165,7 +180,8 @@ void WinPictureBox::FillCircle(int centreX, int centreY, int radius) {
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     // The outline's right and bottom pixels are inside the circle too.
-    Ellipse(dc, centreX - radius, centreY - radius, centreX + radius + 1, centreY + radius + 1);
+    Ellipse(dc, ToScreen(centreX - radius), ToScreen(centreY - radius),
+            ToScreen(centreX + radius + 1), ToScreen(centreY + radius + 1));
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
@@ -182,7 +198,8 @@ const DibSurface& WinPictureBox::Surface() const {
         HDC dc = surface_.Dc();
         const SelectedFont font(dc, const_cast<WinPictureBox*>(this)->Font());
         const Size size = TextSize(dc, text);
-        TextAt(dc, (width_ - size.width) / 2, (height_ - size.height) / 2, text, fore_);
+        const Size pixels = PixelSize();
+        TextAt(dc, (pixels.width - size.width) / 2, (pixels.height - size.height) / 2, text, fore_);
     }
     caption_.reset();
     return surface_;
@@ -211,7 +228,8 @@ void WinPictureBox::TakePicture(DibSurface picture) {
     // No picture to take: keep the size, show the back colour.
     surface_ = std::move(picture);
     if (autoSize_ && !surface_.Empty()) {
-        SetBounds(left_, top_, surface_.Width(), surface_.Height());
+        const Size size = DesignSizeOf(surface_);
+        SetBounds(left_, top_, size.width, size.height);
     }
     Changed();
 }
@@ -220,10 +238,11 @@ void WinPictureBox::EnsureSurface() {
     Surface();
     // Whatever is drawn now is no longer the loaded picture alone.
     pictureName_.clear();
-    if (surface_.Width() == width_ && surface_.Height() == height_) {
+    const Size pixels = PixelSize();
+    if (surface_.Width() == pixels.width && surface_.Height() == pixels.height) {
         return;
     }
-    DibSurface grown(width_, height_, back_);
+    DibSurface grown(pixels.width, pixels.height, back_);
     if (!surface_.Empty() && !grown.Empty()) {
         BitBlt(grown.Dc(), 0, 0, surface_.Width(), surface_.Height(), surface_.Dc(), 0, 0, SRCCOPY);
     }
@@ -235,16 +254,9 @@ void WinPictureBox::Paint() {
     HDC dc = BeginPaint(hwnd_, &paint);
     const DibSurface& surface = Surface();
     if (!surface.Empty()) {
-        const int scale = PixelScale();
-        const int w = surface.Width() * scale, h = surface.Height() * scale;
-        if (scale == 1) {
-            BitBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, SRCCOPY);
-        } else {
-            // Every pixel a square of whole pixels, never blended.
-            SetStretchBltMode(dc, COLORONCOLOR);
-            StretchBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, surface.Width(), surface.Height(),
-                       SRCCOPY);
-        }
+        // The surface is in the screen's pixels already: shown pixel for pixel.
+        const int w = surface.Width(), h = surface.Height();
+        BitBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, SRCCOPY);
         ExcludeClipRect(dc, 0, 0, w, h);
     }
     FillBack(dc);

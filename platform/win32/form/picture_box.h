@@ -1,5 +1,5 @@
-// The picture box on Win32: a child window showing a 32-bit DIB section of the design's size,
-// stretched by the window's whole scale.
+// The picture box on Win32: a child window showing a 32-bit DIB section in the screen's pixels,
+// the design's size drawn at the display scale.
 #pragma once
 #include <optional>
 #include <string>
@@ -26,6 +26,7 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width, int height, int x,
                    int y) override;
     std::vector<std::uint32_t> ReadPixels() const override;
+    Size PixelSize() const override;
 
     Size MeasureText(const std::string& text) const override;
     void DrawText(int x, int y, const std::string& text) override;
