@@ -1,7 +1,9 @@
 // What every control shares on Win32, over any window: place and size in the design's
 // pixels, visibility, tooltip, pointer, colours, font and focus.
 #pragma once
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/form.h"
 #include "platform/win32/form/child_window.h"
@@ -104,6 +106,7 @@ class ControlOn : public Interface, public ChildWindow {
     }
     Colour ForeColour() const override { return fore_; }
     void SetFont(const FontSpec& font) override {
+        fontSpec_ = font;
         HFONT previous = font_;
         font_ = MappedFont(font);
         if (hwnd_ != nullptr) {
@@ -191,6 +194,20 @@ class ControlOn : public Interface, public ChildWindow {
             SetToolTipText(context_.toolTips, context_.form, hwnd_, toolTip_);
         }
     }
+    void Rescale() override {
+        if (font_ != nullptr) {
+            // The new font is the window's before the old one goes.
+            HFONT previous = std::exchange(font_, fontSpec_ ? MappedFont(*fontSpec_) : nullptr);
+            if (hwnd_ != nullptr) {
+                SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+            }
+            DeleteObject(previous);
+        }
+        if (hwnd_ != nullptr) {
+            MoveWindow(hwnd_, ToScreen(left_), ToScreen(top_), ToScreen(width_), ToScreen(height_),
+                       TRUE);
+        }
+    }
 
   protected:
     // The control in the container (none: the form itself): its window now if the container
@@ -260,6 +277,7 @@ class ControlOn : public Interface, public ChildWindow {
     std::string toolTip_;
     HBRUSH brush_ = nullptr;
     HFONT font_ = nullptr;
+    std::optional<FontSpec> fontSpec_;  // the font set; none: the desktop's
 };
 
 }  // namespace platform::win32

@@ -18,6 +18,7 @@ namespace {
 // Queued calls of the handlers that run once the event loop runs again.
 constexpr UINT kActivated = WM_APP + 1;
 constexpr UINT kShown = WM_APP + 2;
+constexpr UINT kDisplayChanged = WM_APP + 3;
 
 }  // namespace
 
@@ -186,6 +187,30 @@ void WinForm::Later(UINT message) {
     PostMessageW(hwnd_, message, 0, 0);
 }
 
+void WinForm::DisplayChanged(int percent, const RECT* suggested) {
+    // The design's place and size, read at the old scale.
+    const Point place = Place();
+    const Size size = OuterSize();
+    const bool rescaled = percent != DisplayScale();
+    if (rescaled) {
+        SetDisplayScale(percent);
+        for (const auto& control : controls_) {
+            control->Rescale();
+        }
+        for (const auto& control : controls_) {
+            control->RedrawAtScale();
+        }
+    }
+    // Where Windows suggests, else where it was; the same scale keeps its very pixels.
+    if (suggested != nullptr || rescaled) {
+        const int left = suggested != nullptr ? suggested->left : ToScreen(place.x);
+        const int top = suggested != nullptr ? suggested->top : ToScreen(place.y);
+        SetWindowPos(hwnd_, nullptr, left, top, ToScreen(size.width), ToScreen(size.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Later(kDisplayChanged);
+}
+
 LRESULT CALLBACK WinForm::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* form =
@@ -273,7 +298,18 @@ LRESULT WinForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Hide();
             return 0;
         case WM_DPICHANGED:
-            // The scale is taken as the window is made: the pixels stay as they are.
+            // Moved to a screen of another scale (or its scale changed): drawn again at it.
+            DisplayChanged(ScaleStepForDpi(LOWORD(wParam)), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_DISPLAYCHANGE:
+            // Another size of screen, and with it maybe another scale: docked again.
+            DisplayChanged(ScaleStepForDpi(WindowDpi(hwnd_)), nullptr);
+            break;
+        case kDisplayChanged:
+            if (displayChange_) {
+                ClickHandler handler = displayChange_;
+                handler();
+            }
             return 0;
         default:
             break;

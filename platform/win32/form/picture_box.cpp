@@ -1,11 +1,16 @@
 #include "platform/win32/form/picture_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
 namespace {
+
+// Drawings kept to draw again at another scale: the faces and captions are a few (a face
+// copied over the whole box starts again); a box drawn on without end is stretched instead.
+constexpr std::size_t kMostDrawingsKept = 64;
 
 // Draws with the font selected, restoring the DC's own afterwards.
 class SelectedFont {
@@ -72,6 +77,7 @@ bool WinPictureBox::LoadPicture(const std::string& name) {
         return false;
     }
     TakePicture(std::move(picture));
+    StartDrawing(name);
     return true;
 }
 
@@ -83,13 +89,24 @@ void WinPictureBox::SetPictureFrom(const PictureBox& source) {
         NamePicture(holder.pictureName_, holder.pictureSize_);
         return;
     }
+    const std::string name = holder.pictureName_;
+    const Size size = holder.pictureSize_;
     TakePicture(holder.Surface().Copy());
+    // The holder's picture as it is: the taker's too, to decode again at another scale.
+    if (!name.empty()) {
+        pictureName_ = name;
+        pictureSize_ = size;
+        StartDrawing(name);
+    } else {
+        StartDrawing({}, false);
+    }
     // The taker has its own copy while it shows it; the holder decodes it again when asked.
     holder.ForgetDecodedPicture();
 }
 
 void WinPictureBox::ClearPicture() {
     pictureName_.clear();
+    StartDrawing({});
     caption_.reset();
     const Size pixels = PixelSize();
     surface_ = DibSurface(pixels.width, pixels.height, back_);
@@ -113,6 +130,13 @@ void WinPictureBox::CopyBlock(const PictureBox& source, int sourceX, int sourceY
     BitBlt(surface_.Dc(), ToScreen(x), ToScreen(y), ToScreen(sourceX + width) - ToScreen(sourceX),
            ToScreen(sourceY + height) - ToScreen(sourceY), from.Dc(), ToScreen(sourceX),
            ToScreen(sourceY), SRCCOPY);
+    // A block over the whole surface (a button's face) leaves nothing of what was there.
+    if (x <= 0 && y <= 0 && x + width >= width_ && y + height >= height_) {
+        StartDrawing({});
+    }
+    Drawn([this, &source, sourceX, sourceY, width, height, x, y] {
+        CopyBlock(source, sourceX, sourceY, width, height, x, y);
+    });
     Changed();
 }
 
@@ -160,12 +184,22 @@ void WinPictureBox::DrawText(int x, int y, const std::string& text) {
     }
     const SelectedFont font(surface_.Dc(), Font());
     TextAt(surface_.Dc(), ToScreen(x), ToScreen(y), Widen(text), fore_);
+    Drawn([this, x, y, text, colour = fore_] {
+        const Colour kept = std::exchange(fore_, colour);
+        DrawText(x, y, text);
+        fore_ = kept;
+    });
     Changed();
 }
 
 void WinPictureBox::PrintCentred(const std::string& text) {
     ClearPicture();
     caption_ = Widen(text);
+    Drawn([this, text, colour = fore_] {
+        const Colour kept = std::exchange(fore_, colour);
+        PrintCentred(text);
+        fore_ = kept;
+    });
     Changed();
 }
 
@@ -186,6 +220,13 @@ void WinPictureBox::FillCircle(int centreX, int centreY, int radius) {
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     DeleteObject(brush);
+    Drawn([this, centreX, centreY, radius, colour = fore_, fill = fill_] {
+        const Colour keptFore = std::exchange(fore_, colour);
+        const Colour keptFill = std::exchange(fill_, fill);
+        FillCircle(centreX, centreY, radius);
+        fore_ = keptFore;
+        fill_ = keptFill;
+    });
     Changed();
 }
 
@@ -212,6 +253,7 @@ void WinPictureBox::ForgetDecodedPicture() const {
 }
 
 void WinPictureBox::NamePicture(const std::string& name, Size size) {
+    StartDrawing(name);
     caption_.reset();
     surface_ = DibSurface();
     pictureName_ = name;
@@ -224,6 +266,7 @@ void WinPictureBox::NamePicture(const std::string& name, Size size) {
 
 void WinPictureBox::TakePicture(DibSurface picture) {
     pictureName_.clear();
+    StartDrawing({}, false);
     caption_.reset();
     // No picture to take: keep the size, show the back colour.
     surface_ = std::move(picture);
@@ -247,6 +290,60 @@ void WinPictureBox::EnsureSurface() {
         BitBlt(grown.Dc(), 0, 0, surface_.Width(), surface_.Height(), surface_.Dc(), 0, 0, SRCCOPY);
     }
     surface_ = std::move(grown);
+}
+
+void WinPictureBox::StartDrawing(const std::string& base, bool known) {
+    basePicture_ = base;
+    drawings_.clear();
+    drawingsKnown_ = known;
+}
+
+void WinPictureBox::Drawn(std::function<void()> drawing) {
+    if (!drawingsKnown_) {
+        return;
+    }
+    if (drawings_.size() >= kMostDrawingsKept) {
+        StartDrawing({}, false);
+        return;
+    }
+    drawings_.push_back(std::move(drawing));
+}
+
+void WinPictureBox::Rescale() {
+    ControlOn::Rescale();
+    // The pictures first, decoded again at the new scale when next needed; what was drawn on
+    // them is drawn again once every picture is.
+    previous_ = std::move(surface_);
+    surface_ = DibSurface();
+    Changed();
+}
+
+void WinPictureBox::RedrawAtScale() {
+    DibSurface previous = std::move(previous_);
+    if (!pictureName_.empty() || (previous.Empty() && drawings_.empty())) {
+        return;  // the picture alone, or nothing shown yet
+    }
+    if (drawingsKnown_) {
+        std::vector<std::function<void()>> drawings = std::move(drawings_);
+        const std::string base = basePicture_;
+        const Size pixels = PixelSize();
+        surface_ =
+            base.empty() ? DibSurface(pixels.width, pixels.height, back_) : ProgramPicture(base);
+        StartDrawing(base);
+        for (const auto& drawing : drawings) {
+            drawing();
+        }
+        return;
+    }
+    // A copy of a drawing: the old pixels stretched, every one a block, never blended.
+    const Size pixels = PixelSize();
+    surface_ = DibSurface(pixels.width, pixels.height, back_);
+    if (!surface_.Empty() && !previous.Empty()) {
+        SetStretchBltMode(surface_.Dc(), COLORONCOLOR);
+        StretchBlt(surface_.Dc(), 0, 0, pixels.width, pixels.height, previous.Dc(), 0, 0,
+                   previous.Width(), previous.Height(), SRCCOPY);
+    }
+    StartDrawing({}, false);
 }
 
 void WinPictureBox::Paint() {

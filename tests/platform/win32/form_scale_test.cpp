@@ -220,6 +220,86 @@ TEST_F(Win32FormScaleTest, OutlineIsTheScaledPicturesKeyPixels) {
     }
 }
 
+// What the program draws on a box: a face copied from a strip, a marker, a caption.
+void DrawFaces(platform::PictureBox& strip, platform::PictureBox& face,
+               platform::PictureBox& caption) {
+    // Hovered over and over first: only the last face counts.
+    for (int hover = 0; hover < 100; ++hover) {
+        face.CopyBlock(strip, 32 * (hover % 3), 0, 32, 32, 0, 0);
+    }
+    face.CopyBlock(strip, 32, 0, 32, 32, 0, 0);
+    face.SetFillColour(platform::Rgb(255, 0, 0));
+    face.FillCircle(16, 16, 4);
+    face.MakeDrawingThePicture();
+    caption.SetFont({"Tahoma", 10});
+    caption.PrintCentred("Menu");
+    caption.DrawText(2, 2, "x");
+}
+
+TEST_F(Win32FormScaleTest, MovedToAScreenOfAnotherScaleItIsDrawnAgainAtThatScale) {
+    platform::PictureBox& strip = form_->AddPictureBox(nullptr);
+    strip.SetBounds(0, 0, 1, 1);
+    strip.SetAutoSize(true);
+    ASSERT_TRUE(strip.LoadPicture("config_on.bmp"));
+    platform::PictureBox& face = form_->AddPictureBox(nullptr);
+    face.SetBounds(0, 40, 32, 32);
+    platform::PictureBox& caption = form_->AddPictureBox(nullptr);
+    caption.SetBounds(40, 40, 70, 40);
+    DrawFaces(strip, face, caption);
+    int changes = 0;
+    form_->OnDisplayChange([&] { ++changes; });
+    bool shown = false;
+    form_->OnFirstShown([&] { shown = true; });
+    form_->Show();
+    ASSERT_TRUE(WaitFor([&] { return shown; }));
+
+    // To a 96 dpi screen and back, the window where Windows suggests, as Windows sends it.
+    const int screenDpi = ScreenDpi();
+    for (const int dpi : {96, screenDpi}) {
+        SCOPED_TRACE(dpi);
+        const int scale = platform::ScaleStepForDpi(dpi);
+        const auto s = [scale](int design) { return platform::ScaledPixels(design, scale); };
+        RECT suggested{70, 50, 70 + s(120), 50 + s(90)};
+        const int before = changes;
+        SendMessageW(Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        ASSERT_TRUE(WaitFor([&] { return changes == before + 1; }));
+
+        RECT r{};
+        GetWindowRect(Window(), &r);
+        EXPECT_EQ(r.left, 70);
+        EXPECT_EQ(r.top, 50);
+        EXPECT_EQ(r.right - r.left, s(120));
+        EXPECT_EQ(r.bottom - r.top, s(90));
+        EXPECT_EQ(form_->OuterSize(), (platform::Size{120, 90}));
+        HWND faceWindow = ChildWindowFromPointEx(Window(), POINT{s(1), s(41)}, CWP_ALL);
+        GetClientRect(faceWindow, &r);
+        EXPECT_EQ(r.right, s(32));
+
+        // The picture is the new scale's own; the drawings are as drawn afresh at it.
+        const FilePicture picture = ReadPicture(AssetPath("config_on.bmp", scale));
+        EXPECT_EQ(strip.ReadPixels(), picture.pixels);
+        platform::PictureBox& freshFace = form_->AddPictureBox(nullptr);
+        freshFace.SetBounds(0, 80, 32, 32);
+        platform::PictureBox& freshCaption = form_->AddPictureBox(nullptr);
+        freshCaption.SetBounds(40, 80, 70, 40);
+        DrawFaces(strip, freshFace, freshCaption);
+        EXPECT_EQ(face.PixelSize(), (platform::Size{s(32), s(32)}));
+        EXPECT_EQ(face.ReadPixels(), freshFace.ReadPixels());
+        EXPECT_EQ(caption.ReadPixels(), freshCaption.ReadPixels());
+    }
+
+    // Another size of screen at the same scale: the window stays as it is, the program docks.
+    const int before = changes;
+    SendMessageW(Window(), WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 1024));
+    ASSERT_TRUE(WaitFor([&] { return changes == before + 1; }));
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    EXPECT_EQ(r.left, 70);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, S(120));
+}
+
 TEST_F(Win32FormScaleTest, HandsAreTheScalesOwn) {
     form_->SetPointer(platform::Pointer::UpHand);
     form_->Show();
