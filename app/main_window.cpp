@@ -110,6 +110,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     form.SetCaption(" ");
     form.SetIcon("window_icon.ico");
     form.SetPointer(Pointer::UpHand);
+    form.OnDisplayChange(RedockAfterDisplayChange);
     form.Resize(301, 455);
     form.Move(0, 42);
 

@@ -238,6 +238,12 @@ class Form {
     // Raised once, when the window has first appeared on the screen (mapped and exposed).
     virtual void OnFirstShown(ClickHandler handler) = 0;
     virtual void OnClose(ClickHandler handler) = 0;
+    // Raised after the window's screen changed its scale or its size (the window moved to
+    // another screen, or the display settings changed), once the backend shows the window and
+    // what was drawn on it at the new scale: the program cuts the outline and docks again.
+    // Without it the window keeps its place; a backend that keeps the scale it started at
+    // need not raise it.
+    virtual void OnDisplayChange(ClickHandler handler) { static_cast<void>(handler); }
 
     // A native identifier of the window (an X window id), 0 when it has none.
     virtual std::uint64_t NativeId() const = 0;

@@ -131,3 +131,19 @@ if(TARGET vm_platform_form)
                           DPI 192 LIBS vm_platform_form)
   target_compile_definitions(window_win32_form_hidpi_tests PRIVATE UNICODE _UNICODE NOMINMAX)
 endif()
+# The same form at each display scale above the design's, a run for each (the screen's dpi
+# nearest the scale), each with the pictures drawn for its scale.
+if(TARGET vm_platform_form)
+  add_library(vm_win32_form_scale_test OBJECT ${vm_win32_tests}/form_scale_test.cpp)
+  target_link_libraries(vm_win32_form_scale_test PRIVATE vm_platform_form GTest::gtest)
+  target_compile_definitions(vm_win32_form_scale_test PRIVATE
+                             VM_ASSETS_DIR="Z:${CMAKE_SOURCE_DIR}/assets" UNICODE _UNICODE NOMINMAX)
+  foreach(dpi_scale 120:125 144:150 168:175 192:200 240:250 288:300)
+    string(REPLACE ":" ";" dpi_scale ${dpi_scale})
+    list(GET dpi_scale 0 dpi)
+    list(GET dpi_scale 1 scale)
+    vm_add_windows_x11_test(window_win32_form_scale${scale}_tests
+                            $<TARGET_OBJECTS:vm_win32_form_scale_test>
+                            DPI ${dpi} LIBS vm_platform_form vm_form_pictures_${scale})
+  endforeach()
+endif()

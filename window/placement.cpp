@@ -125,6 +125,15 @@ void DockWindow() {
     shape.SetFocus();
 }
 
+void RedockAfterDisplayChange() {
+    if (Main == nullptr || Main->Window == nullptr) {
+        return;
+    }
+    ShapeWindow(Main->picShape(CurrentShape), TransparentColour);
+    SkipPointerMove = true;
+    DockWindow();
+}
+
 void TimerTick() {
     BlinkCounter = NextBlinkCount(BlinkCounter);
     if (UpdateAvailable && BlinkCounter % 250 == 0 && Main != nullptr && Main->BtnUpd != nullptr) {

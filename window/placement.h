@@ -34,6 +34,10 @@ void ToggleShape();
 // the pointer on the emblem and gives the shape the focus.
 void DockWindow();
 
+// The window's screen changed its scale or size: the outline cut again from the shape as it is
+// now shown, and the window docked again, the pointer left where the user has it.
+void RedockAfterDisplayChange();
+
 // One tick of the 10 ms timer Tim.
 void TimerTick();
 

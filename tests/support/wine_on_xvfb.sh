@@ -14,10 +14,10 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 displays=$(mktemp)
-# A screen of 1024 x 768 of the design's pixels at any scale.
+# A screen of about 1024 x 768 of the design's pixels at any scale.
 dpi=${VM_WINE_DPI:-96}
-scale=$((dpi / 96 > 1 ? dpi / 96 : 1))
-Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -nolisten tcp 3>"$displays" >/dev/null 2>&1 &
+dpi=$((dpi > 96 ? dpi : 96))
+Xvfb -displayfd 3 -screen 0 $((1024 * dpi / 96))x$((768 * dpi / 96))x24 -nolisten tcp 3>"$displays" >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true

@@ -57,6 +57,11 @@ class ChildWindow {
     WaitingControls& Contained() { return contained_; }
     // Hands the control's tooltip to the form's tooltip window, now that there is one.
     virtual void RegisterToolTip() {}
+    // The display scale changed: the window placed and the font made again at it, and what
+    // the control shows made again at it (in two rounds over the form's controls, so that
+    // every picture a drawing copies from is the new scale's first).
+    virtual void Rescale() {}
+    virtual void RedrawAtScale() {}
 
     // Makes the control's window, in the style (WS_VISIBLE and WS_DISABLED among it) and the
     // bounds given: one of the program's own class, or a standard control whose messages reach

@@ -1,7 +1,9 @@
 // What every control shares on Win32, over any window: place and size in the design's
 // pixels, visibility, tooltip, pointer, colours, font and focus.
 #pragma once
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/form.h"
 #include "platform/win32/form/child_window.h"
@@ -17,9 +19,8 @@ namespace platform::win32 {
 template <class Interface>
 class ControlOn : public Interface, public ChildWindow {
   public:
-    // fontScale: 1 for a control that draws on a surface of the design's pixels, the window's
-    // scale for one Windows draws at the screen's size.
-    ControlOn(FormContext& context, int fontScale) : context_(context), fontScale_(fontScale) {}
+    // Every control draws at the screen's size: its fonts are drawn at the display scale.
+    explicit ControlOn(FormContext& context) : context_(context) {}
     ~ControlOn() override {
         if (brush_ != nullptr) {
             DeleteObject(brush_);
@@ -105,8 +106,9 @@ class ControlOn : public Interface, public ChildWindow {
     }
     Colour ForeColour() const override { return fore_; }
     void SetFont(const FontSpec& font) override {
+        fontSpec_ = font;
         HFONT previous = font_;
-        font_ = MappedFont(font, fontScale_);
+        font_ = MappedFont(font);
         if (hwnd_ != nullptr) {
             SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
         }
@@ -192,6 +194,20 @@ class ControlOn : public Interface, public ChildWindow {
             SetToolTipText(context_.toolTips, context_.form, hwnd_, toolTip_);
         }
     }
+    void Rescale() override {
+        if (font_ != nullptr) {
+            // The new font is the window's before the old one goes.
+            HFONT previous = std::exchange(font_, fontSpec_ ? MappedFont(*fontSpec_) : nullptr);
+            if (hwnd_ != nullptr) {
+                SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+            }
+            DeleteObject(previous);
+        }
+        if (hwnd_ != nullptr) {
+            MoveWindow(hwnd_, ToScreen(left_), ToScreen(top_), ToScreen(width_), ToScreen(height_),
+                       TRUE);
+        }
+    }
 
   protected:
     // The control in the container (none: the form itself): its window now if the container
@@ -239,7 +255,7 @@ class ControlOn : public Interface, public ChildWindow {
     // The font set, or the desktop's.
     HFONT Font() {
         if (font_ == nullptr) {
-            font_ = DesktopFont(fontScale_);
+            font_ = DesktopFont();
         }
         return font_;
     }
@@ -250,7 +266,6 @@ class ControlOn : public Interface, public ChildWindow {
     }
 
     FormContext& context_;
-    const int fontScale_;
     ChildWindow* container_ = nullptr;
     bool waiting_ = false;  // no window yet: the state below is all there is
     bool visible_ = true;
@@ -262,6 +277,7 @@ class ControlOn : public Interface, public ChildWindow {
     std::string toolTip_;
     HBRUSH brush_ = nullptr;
     HFONT font_ = nullptr;
+    std::optional<FontSpec> fontSpec_;  // the font set; none: the desktop's
 };
 
 }  // namespace platform::win32

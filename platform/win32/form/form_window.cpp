@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/common/display_scale.h"
 #include "platform/win32/form/label.h"
 #include "platform/win32/form/list_box.h"
 #include "platform/win32/form/metrics.h"
@@ -17,6 +18,7 @@ namespace {
 // Queued calls of the handlers that run once the event loop runs again.
 constexpr UINT kActivated = WM_APP + 1;
 constexpr UINT kShown = WM_APP + 2;
+constexpr UINT kDisplayChanged = WM_APP + 3;
 
 }  // namespace
 
@@ -24,6 +26,8 @@ WinForm::WinForm() {
     CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
                     nullptr, nullptr, GetModuleHandleW(nullptr), this);
     context_.form = hwnd_;
+    // Drawn at the scale of the window's own screen, before anything is placed or drawn on it.
+    SetDisplayScale(ScaleStepForDpi(WindowDpi(hwnd_)));
 }
 
 WinForm::~WinForm() {
@@ -134,7 +138,7 @@ Point WinForm::ClientToScreen(Point point) const {
 
 void WinForm::SetRegion(const std::vector<Rect>& rectangles) {
     region_ = rectangles;
-    HRGN region = RegionFromRects(rectangles, PixelScale());
+    HRGN region = RegionFromRects(rectangles);
     // The window owns the region once it is set.
     if (region != nullptr && !SetWindowRgn(hwnd_, region, TRUE)) {
         DeleteObject(region);
@@ -181,6 +185,30 @@ ChildWindow* WinForm::Container(Control* container) {
 
 void WinForm::Later(UINT message) {
     PostMessageW(hwnd_, message, 0, 0);
+}
+
+void WinForm::DisplayChanged(int percent, const RECT* suggested) {
+    // The design's place and size, read at the old scale.
+    const Point place = Place();
+    const Size size = OuterSize();
+    const bool rescaled = percent != DisplayScale();
+    if (rescaled) {
+        SetDisplayScale(percent);
+        for (const auto& control : controls_) {
+            control->Rescale();
+        }
+        for (const auto& control : controls_) {
+            control->RedrawAtScale();
+        }
+    }
+    // Where Windows suggests, else where it was; the same scale keeps its very pixels.
+    if (suggested != nullptr || rescaled) {
+        const int left = suggested != nullptr ? suggested->left : ToScreen(place.x);
+        const int top = suggested != nullptr ? suggested->top : ToScreen(place.y);
+        SetWindowPos(hwnd_, nullptr, left, top, ToScreen(size.width), ToScreen(size.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Later(kDisplayChanged);
 }
 
 LRESULT CALLBACK WinForm::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -270,7 +298,18 @@ LRESULT WinForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Hide();
             return 0;
         case WM_DPICHANGED:
-            // Scaled by the primary screen's whole factor once: the pixels stay as they are.
+            // Moved to a screen of another scale (or its scale changed): drawn again at it.
+            DisplayChanged(ScaleStepForDpi(LOWORD(wParam)), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_DISPLAYCHANGE:
+            // Another size of screen, and with it maybe another scale: docked again.
+            DisplayChanged(ScaleStepForDpi(WindowDpi(hwnd_)), nullptr);
+            break;
+        case kDisplayChanged:
+            if (displayChange_) {
+                ClickHandler handler = displayChange_;
+                handler();
+            }
             return 0;
         default:
             break;

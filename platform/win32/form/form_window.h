@@ -53,6 +53,7 @@ class WinForm final : public Form {
     void OnActivate(ClickHandler handler) override { activate_ = std::move(handler); }
     void OnFirstShown(ClickHandler handler) override { shown_ = std::move(handler); }
     void OnClose(ClickHandler handler) override { close_ = std::move(handler); }
+    void OnDisplayChange(ClickHandler handler) override { displayChange_ = std::move(handler); }
     std::uint64_t NativeId() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
 
     // The form window's messages.
@@ -65,6 +66,9 @@ class WinForm final : public Form {
     T& Keep(std::unique_ptr<T> control);
     // Raises the handler once the event loop runs again, as a queued call.
     void Later(UINT message);
+    // The window's screen changed: drawn at the scale given, placed at the rectangle Windows
+    // suggests (none: where it is), the program told to draw, cut and dock it again.
+    void DisplayChanged(int percent, const RECT* suggested);
 
     HWND hwnd_ = nullptr;
     FormContext context_;
@@ -77,7 +81,7 @@ class WinForm final : public Form {
     bool topMost_ = false;
     bool shownOnce_ = false;
     bool activated_ = false;
-    ClickHandler activate_, shown_, close_;
+    ClickHandler activate_, shown_, close_, displayChange_;
 };
 
 }  // namespace platform::win32

@@ -4,8 +4,7 @@
 
 namespace platform::win32 {
 
-WinLabel::WinLabel(FormContext& context, ChildWindow* container)
-    : ControlOn(context, PixelScale()) {
+WinLabel::WinLabel(FormContext& context, ChildWindow* container) : ControlOn(context) {
     PlaceIn(container);
 }
 

@@ -4,8 +4,7 @@
 
 namespace platform::win32 {
 
-WinListBox::WinListBox(FormContext& context, ChildWindow* container)
-    : ControlOn(context, PixelScale()) {
+WinListBox::WinListBox(FormContext& context, ChildWindow* container) : ControlOn(context) {
     PlaceIn(container);
 }
 

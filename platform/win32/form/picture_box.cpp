@@ -1,11 +1,16 @@
 #include "platform/win32/form/picture_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
 namespace {
+
+// Drawings kept to draw again at another scale: the faces and captions are a few (a face
+// copied over the whole box starts again); a box drawn on without end is stretched instead.
+constexpr std::size_t kMostDrawingsKept = 64;
 
 // Draws with the font selected, restoring the DC's own afterwards.
 class SelectedFont {
@@ -28,6 +33,11 @@ Size TextSize(HDC dc, const std::wstring& text) {
     return {static_cast<int>(extent.cx), static_cast<int>(metrics.tmHeight)};
 }
 
+// The design size of a surface in the screen's pixels.
+Size DesignSizeOf(const DibSurface& surface) {
+    return {ToDesign(surface.Width()), ToDesign(surface.Height())};
+}
+
 void TextAt(HDC dc, int x, int y, const std::wstring& text, Colour colour) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
@@ -37,14 +47,15 @@ void TextAt(HDC dc, int x, int y, const std::wstring& text, Colour colour) {
 
 }  // namespace
 
-WinPictureBox::WinPictureBox(FormContext& context, ChildWindow* container) : ControlOn(context, 1) {
+WinPictureBox::WinPictureBox(FormContext& context, ChildWindow* container) : ControlOn(context) {
     PlaceIn(container);
 }
 
 void WinPictureBox::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     if (autoSize_ && !surface_.Empty()) {
-        SetBounds(left_, top_, surface_.Width(), surface_.Height());
+        const Size size = DesignSizeOf(surface_);
+        SetBounds(left_, top_, size.width, size.height);
     } else if (autoSize_ && !pictureName_.empty()) {
         SetBounds(left_, top_, pictureSize_.width, pictureSize_.height);
     }
@@ -66,6 +77,7 @@ bool WinPictureBox::LoadPicture(const std::string& name) {
         return false;
     }
     TakePicture(std::move(picture));
+    StartDrawing(name);
     return true;
 }
 
@@ -77,15 +89,27 @@ void WinPictureBox::SetPictureFrom(const PictureBox& source) {
         NamePicture(holder.pictureName_, holder.pictureSize_);
         return;
     }
+    const std::string name = holder.pictureName_;
+    const Size size = holder.pictureSize_;
     TakePicture(holder.Surface().Copy());
+    // The holder's picture as it is: the taker's too, to decode again at another scale.
+    if (!name.empty()) {
+        pictureName_ = name;
+        pictureSize_ = size;
+        StartDrawing(name);
+    } else {
+        StartDrawing({}, false);
+    }
     // The taker has its own copy while it shows it; the holder decodes it again when asked.
     holder.ForgetDecodedPicture();
 }
 
 void WinPictureBox::ClearPicture() {
     pictureName_.clear();
+    StartDrawing({});
     caption_.reset();
-    surface_ = DibSurface(width_, height_, back_);
+    const Size pixels = PixelSize();
+    surface_ = DibSurface(pixels.width, pixels.height, back_);
     Changed();
 }
 
@@ -102,12 +126,27 @@ void WinPictureBox::CopyBlock(const PictureBox& source, int sourceX, int sourceY
     if (from.Empty() || surface_.Empty()) {
         return;
     }
-    BitBlt(surface_.Dc(), x, y, width, height, from.Dc(), sourceX, sourceY, SRCCOPY);
+    // Both surfaces are in the screen's pixels: the block's edges are scaled as the pictures'.
+    BitBlt(surface_.Dc(), ToScreen(x), ToScreen(y), ToScreen(sourceX + width) - ToScreen(sourceX),
+           ToScreen(sourceY + height) - ToScreen(sourceY), from.Dc(), ToScreen(sourceX),
+           ToScreen(sourceY), SRCCOPY);
+    // A block over the whole surface (a button's face) leaves nothing of what was there.
+    if (x <= 0 && y <= 0 && x + width >= width_ && y + height >= height_) {
+        StartDrawing({});
+    }
+    Drawn([this, &source, sourceX, sourceY, width, height, x, y] {
+        CopyBlock(source, sourceX, sourceY, width, height, x, y);
+    });
     Changed();
 }
 
+Size WinPictureBox::PixelSize() const {
+    return {ToScreen(width_), ToScreen(height_)};
+}
+
 std::vector<std::uint32_t> WinPictureBox::ReadPixels() const {
-    const int w = width_, h = height_;
+    const Size size = PixelSize();
+    const int w = size.width, h = size.height;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0);
     const DibSurface& surface = Surface();
     if (surface.Empty()) {
@@ -135,7 +174,7 @@ Size WinPictureBox::MeasureText(const std::string& text) const {
         size = TextSize(dc, Widen(text));
     }
     DeleteDC(dc);
-    return size;
+    return {DesignCovering(size.width), DesignCovering(size.height)};
 }
 
 void WinPictureBox::DrawText(int x, int y, const std::string& text) {
@@ -144,13 +183,23 @@ void WinPictureBox::DrawText(int x, int y, const std::string& text) {
         return;
     }
     const SelectedFont font(surface_.Dc(), Font());
-    TextAt(surface_.Dc(), x, y, Widen(text), fore_);
+    TextAt(surface_.Dc(), ToScreen(x), ToScreen(y), Widen(text), fore_);
+    Drawn([this, x, y, text, colour = fore_] {
+        const Colour kept = std::exchange(fore_, colour);
+        DrawText(x, y, text);
+        fore_ = kept;
+    });
     Changed();
 }
 
 void WinPictureBox::PrintCentred(const std::string& text) {
     ClearPicture();
     caption_ = Widen(text);
+    Drawn([this, text, colour = fore_] {
+        const Colour kept = std::exchange(fore_, colour);
+        PrintCentred(text);
+        fore_ = kept;
+    });
     Changed();
 }
 
@@ -165,11 +214,19 @@ void WinPictureBox::FillCircle(int centreX, int centreY, int radius) {
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     // The outline's right and bottom pixels are inside the circle too.
-    Ellipse(dc, centreX - radius, centreY - radius, centreX + radius + 1, centreY + radius + 1);
+    Ellipse(dc, ToScreen(centreX - radius), ToScreen(centreY - radius),
+            ToScreen(centreX + radius + 1), ToScreen(centreY + radius + 1));
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     DeleteObject(brush);
+    Drawn([this, centreX, centreY, radius, colour = fore_, fill = fill_] {
+        const Colour keptFore = std::exchange(fore_, colour);
+        const Colour keptFill = std::exchange(fill_, fill);
+        FillCircle(centreX, centreY, radius);
+        fore_ = keptFore;
+        fill_ = keptFill;
+    });
     Changed();
 }
 
@@ -182,7 +239,8 @@ const DibSurface& WinPictureBox::Surface() const {
         HDC dc = surface_.Dc();
         const SelectedFont font(dc, const_cast<WinPictureBox*>(this)->Font());
         const Size size = TextSize(dc, text);
-        TextAt(dc, (width_ - size.width) / 2, (height_ - size.height) / 2, text, fore_);
+        const Size pixels = PixelSize();
+        TextAt(dc, (pixels.width - size.width) / 2, (pixels.height - size.height) / 2, text, fore_);
     }
     caption_.reset();
     return surface_;
@@ -195,6 +253,7 @@ void WinPictureBox::ForgetDecodedPicture() const {
 }
 
 void WinPictureBox::NamePicture(const std::string& name, Size size) {
+    StartDrawing(name);
     caption_.reset();
     surface_ = DibSurface();
     pictureName_ = name;
@@ -207,11 +266,13 @@ void WinPictureBox::NamePicture(const std::string& name, Size size) {
 
 void WinPictureBox::TakePicture(DibSurface picture) {
     pictureName_.clear();
+    StartDrawing({}, false);
     caption_.reset();
     // No picture to take: keep the size, show the back colour.
     surface_ = std::move(picture);
     if (autoSize_ && !surface_.Empty()) {
-        SetBounds(left_, top_, surface_.Width(), surface_.Height());
+        const Size size = DesignSizeOf(surface_);
+        SetBounds(left_, top_, size.width, size.height);
     }
     Changed();
 }
@@ -220,14 +281,69 @@ void WinPictureBox::EnsureSurface() {
     Surface();
     // Whatever is drawn now is no longer the loaded picture alone.
     pictureName_.clear();
-    if (surface_.Width() == width_ && surface_.Height() == height_) {
+    const Size pixels = PixelSize();
+    if (surface_.Width() == pixels.width && surface_.Height() == pixels.height) {
         return;
     }
-    DibSurface grown(width_, height_, back_);
+    DibSurface grown(pixels.width, pixels.height, back_);
     if (!surface_.Empty() && !grown.Empty()) {
         BitBlt(grown.Dc(), 0, 0, surface_.Width(), surface_.Height(), surface_.Dc(), 0, 0, SRCCOPY);
     }
     surface_ = std::move(grown);
+}
+
+void WinPictureBox::StartDrawing(const std::string& base, bool known) {
+    basePicture_ = base;
+    drawings_.clear();
+    drawingsKnown_ = known;
+}
+
+void WinPictureBox::Drawn(std::function<void()> drawing) {
+    if (!drawingsKnown_) {
+        return;
+    }
+    if (drawings_.size() >= kMostDrawingsKept) {
+        StartDrawing({}, false);
+        return;
+    }
+    drawings_.push_back(std::move(drawing));
+}
+
+void WinPictureBox::Rescale() {
+    ControlOn::Rescale();
+    // The pictures first, decoded again at the new scale when next needed; what was drawn on
+    // them is drawn again once every picture is.
+    previous_ = std::move(surface_);
+    surface_ = DibSurface();
+    Changed();
+}
+
+void WinPictureBox::RedrawAtScale() {
+    DibSurface previous = std::move(previous_);
+    if (!pictureName_.empty() || (previous.Empty() && drawings_.empty())) {
+        return;  // the picture alone, or nothing shown yet
+    }
+    if (drawingsKnown_) {
+        std::vector<std::function<void()>> drawings = std::move(drawings_);
+        const std::string base = basePicture_;
+        const Size pixels = PixelSize();
+        surface_ =
+            base.empty() ? DibSurface(pixels.width, pixels.height, back_) : ProgramPicture(base);
+        StartDrawing(base);
+        for (const auto& drawing : drawings) {
+            drawing();
+        }
+        return;
+    }
+    // A copy of a drawing: the old pixels stretched, every one a block, never blended.
+    const Size pixels = PixelSize();
+    surface_ = DibSurface(pixels.width, pixels.height, back_);
+    if (!surface_.Empty() && !previous.Empty()) {
+        SetStretchBltMode(surface_.Dc(), COLORONCOLOR);
+        StretchBlt(surface_.Dc(), 0, 0, pixels.width, pixels.height, previous.Dc(), 0, 0,
+                   previous.Width(), previous.Height(), SRCCOPY);
+    }
+    StartDrawing({}, false);
 }
 
 void WinPictureBox::Paint() {
@@ -235,16 +351,9 @@ void WinPictureBox::Paint() {
     HDC dc = BeginPaint(hwnd_, &paint);
     const DibSurface& surface = Surface();
     if (!surface.Empty()) {
-        const int scale = PixelScale();
-        const int w = surface.Width() * scale, h = surface.Height() * scale;
-        if (scale == 1) {
-            BitBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, SRCCOPY);
-        } else {
-            // Every pixel a square of whole pixels, never blended.
-            SetStretchBltMode(dc, COLORONCOLOR);
-            StretchBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, surface.Width(), surface.Height(),
-                       SRCCOPY);
-        }
+        // The surface is in the screen's pixels already: shown pixel for pixel.
+        const int w = surface.Width(), h = surface.Height();
+        BitBlt(dc, 0, 0, w, h, surface.Dc(), 0, 0, SRCCOPY);
         ExcludeClipRect(dc, 0, 0, w, h);
     }
     FillBack(dc);

@@ -1,6 +1,7 @@
-// The picture box on Win32: a child window showing a 32-bit DIB section of the design's size,
-// stretched by the window's whole scale.
+// The picture box on Win32: a child window showing a 32-bit DIB section in the screen's pixels,
+// the design's size drawn at the display scale.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void CopyBlock(const PictureBox& source, int sourceX, int sourceY, int width, int height, int x,
                    int y) override;
     std::vector<std::uint32_t> ReadPixels() const override;
+    Size PixelSize() const override;
 
     Size MeasureText(const std::string& text) const override;
     void DrawText(int x, int y, const std::string& text) override;
@@ -36,6 +38,9 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void OnMouseDown(MouseHandler handler) override { mouseDown_ = std::move(handler); }
     void OnMouseMove(MouseHandler handler) override { mouseMove_ = std::move(handler); }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+
+    void Rescale() override;
+    void RedrawAtScale() override;
 
   protected:
     bool HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -53,8 +58,19 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void EnsureSurface();
     void Paint();
     void Changed() { Invalidate(FALSE); }
+    // The surface starts again from a picture (or none: the back colour), with nothing drawn.
+    void StartDrawing(const std::string& base, bool known = true);
+    // A drawing on the surface, kept to be drawn again at another scale.
+    void Drawn(std::function<void()> drawing);
 
     mutable DibSurface surface_;
+    // What the surface shows, to make it again at another scale: the picture it started from
+    // (none: the back colour) and what was drawn since, in order. Unknown for a copy of a
+    // drawing, or after very many drawings: then it is stretched to the new scale.
+    std::string basePicture_;
+    std::vector<std::function<void()>> drawings_;
+    bool drawingsKnown_ = true;
+    DibSurface previous_;      // the surface at the old scale, while the scale changes
     std::string pictureName_;  // the loaded picture while the surface holds it unchanged
     Size pictureSize_;
     mutable std::optional<std::wstring> caption_;  // printed centred when first needed

@@ -1,5 +1,9 @@
 #include "platform/win32/form/pictures.h"
 
+#include <map>
+#include <utility>
+
+#include "platform/common/display_scale.h"
 #include "platform/win32/form/metrics.h"
 #include "platform/win32/wide_text.h"
 
@@ -38,41 +42,8 @@ std::size_t PixelsOffset(const BITMAPINFOHEADER& header) {
     return offset + colours * sizeof(RGBQUAD);
 }
 
-HCURSOR ResourceCursor(const wchar_t* name, const wchar_t* fallback) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    auto cursor = static_cast<HCURSOR>(LoadImageW(module, name, IMAGE_CURSOR, 0, 0, 0));
-    if (cursor == nullptr) {
-        return LoadCursorW(nullptr, fallback);
-    }
-    const int scale = PixelScale();
-    if (scale == 1) {
-        return cursor;
-    }
-    // Loaded again at a whole multiple of its own size: every pixel a square, hot spot too.
-    ICONINFO info{};
-    BITMAP mask{};
-    if (GetIconInfo(cursor, &info) && GetObjectW(info.hbmMask, sizeof mask, &mask) != 0) {
-        const int width = mask.bmWidth;
-        const int height = info.hbmColor != nullptr ? mask.bmHeight : mask.bmHeight / 2;
-        auto scaled = static_cast<HCURSOR>(
-            LoadImageW(module, name, IMAGE_CURSOR, width * scale, height * scale, 0));
-        if (scaled != nullptr) {
-            DestroyCursor(cursor);
-            cursor = scaled;
-        }
-    }
-    if (info.hbmMask != nullptr) {
-        DeleteObject(info.hbmMask);
-    }
-    if (info.hbmColor != nullptr) {
-        DeleteObject(info.hbmColor);
-    }
-    return cursor;
-}
-
-}  // namespace
-
-DibSurface ProgramPicture(const std::string& name) {
+// The design's picture decoded into a 32-bit surface of its own size; empty when missing.
+DibSurface DecodedPicture(const std::string& name) {
     DWORD size = 0;
     const BITMAPINFOHEADER* header = PackedDib(name, size);
     if (header == nullptr || PixelsOffset(*header) >= size) {
@@ -97,6 +68,85 @@ DibSurface ProgramPicture(const std::string& name) {
     return surface;
 }
 
+// The program's cursor by file name for the display scale: the one drawn for it, else the
+// design's stretched to the scale (every pixel a block, the hot spot with it).
+HCURSOR ResourceCursor(const std::string& name, const wchar_t* fallback) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    const int scale = DisplayScale();
+    if (scale != 100) {
+        const std::wstring scaled = Widen(ScaledPictureName(name, scale));
+        if (auto cursor =
+                static_cast<HCURSOR>(LoadImageW(module, scaled.c_str(), IMAGE_CURSOR, 0, 0, 0))) {
+            return cursor;
+        }
+    }
+    const std::wstring id = Widen(name);
+    auto cursor = static_cast<HCURSOR>(LoadImageW(module, id.c_str(), IMAGE_CURSOR, 0, 0, 0));
+    if (cursor == nullptr) {
+        return LoadCursorW(nullptr, fallback);
+    }
+    if (scale == 100) {
+        return cursor;
+    }
+    ICONINFO info{};
+    BITMAP mask{};
+    if (GetIconInfo(cursor, &info) && GetObjectW(info.hbmMask, sizeof mask, &mask) != 0) {
+        const int width = mask.bmWidth;
+        const int height = info.hbmColor != nullptr ? mask.bmHeight : mask.bmHeight / 2;
+        auto stretched = static_cast<HCURSOR>(
+            LoadImageW(module, id.c_str(), IMAGE_CURSOR, ToScreen(width), ToScreen(height), 0));
+        if (stretched != nullptr) {
+            DestroyCursor(cursor);
+            cursor = stretched;
+        }
+    }
+    if (info.hbmMask != nullptr) {
+        DeleteObject(info.hbmMask);
+    }
+    if (info.hbmColor != nullptr) {
+        DeleteObject(info.hbmColor);
+    }
+    return cursor;
+}
+
+// Loaded once for each scale: many controls show the same hand.
+HCURSOR CachedCursor(const std::string& name) {
+    static std::map<std::pair<std::string, int>, HCURSOR> cursors;
+    const auto key = std::make_pair(name, DisplayScale());
+    auto found = cursors.find(key);
+    if (found == cursors.end()) {
+        found = cursors.emplace(key, ResourceCursor(name, IDC_HAND)).first;
+    }
+    return found->second;
+}
+
+}  // namespace
+
+DibSurface ProgramPicture(const std::string& name) {
+    const int scale = DisplayScale();
+    if (scale == 100) {
+        return DecodedPicture(name);
+    }
+    DibSurface picture = DecodedPicture(ScaledPictureName(name, scale));
+    if (!picture.Empty()) {
+        return picture;
+    }
+    // None drawn for the scale (a program built without the scaled sets): the design's, every
+    // pixel a block of whole screen pixels, never blended.
+    DibSurface design = DecodedPicture(name);
+    if (design.Empty()) {
+        return {};
+    }
+    DibSurface stretched(ToScreen(design.Width()), ToScreen(design.Height()), RGB(0, 0, 0));
+    if (stretched.Empty()) {
+        return {};
+    }
+    SetStretchBltMode(stretched.Dc(), COLORONCOLOR);
+    StretchBlt(stretched.Dc(), 0, 0, stretched.Width(), stretched.Height(), design.Dc(), 0, 0,
+               design.Width(), design.Height(), SRCCOPY);
+    return stretched;
+}
+
 std::optional<Size> ProgramPictureSize(const std::string& name) {
     DWORD size = 0;
     const BITMAPINFOHEADER* header = PackedDib(name, size);
@@ -114,15 +164,10 @@ HCURSOR PointerCursor(Pointer pointer) {
             return LoadCursorW(nullptr, IDC_WAIT);
         case Pointer::NoDrop:
             return LoadCursorW(nullptr, IDC_NO);
-        // Loaded once: many controls show the same hand.
-        case Pointer::UpHand: {
-            static const HCURSOR upHand = ResourceCursor(L"UP_HAND.CUR", IDC_HAND);
-            return upHand;
-        }
-        case Pointer::DiagonalHand: {
-            static const HCURSOR diagonalHand = ResourceCursor(L"DIAGONAL_HAND.CUR", IDC_HAND);
-            return diagonalHand;
-        }
+        case Pointer::UpHand:
+            return CachedCursor("up_hand.cur");
+        case Pointer::DiagonalHand:
+            return CachedCursor("diagonal_hand.cur");
         case Pointer::Default:
             break;
     }

@@ -10,14 +10,14 @@
 
 namespace platform::win32 {
 
-// One of the program's pictures by file name ("skin0.bmp") as a 32-bit surface; empty when
-// there is no such picture or it cannot be decoded.
+// One of the program's pictures by file name ("skin0.bmp") as a 32-bit surface in the screen's
+// pixels at the display scale; empty when there is no such picture or it cannot be decoded.
 DibSurface ProgramPicture(const std::string& name);
-// Its size from the header alone; none when missing.
+// Its size in the design's pixels from the header alone; none when missing.
 std::optional<Size> ProgramPictureSize(const std::string& name);
 
 // The pointer's cursor (shared, never destroyed); the program's own hands come from their
-// .cur resources, scaled with the window by its whole factor.
+// .cur resources drawn for the display scale.
 HCURSOR PointerCursor(Pointer pointer);
 
 // One of the program's icons by file name ("window_icon.ico") at the given size; null when

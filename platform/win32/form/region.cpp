@@ -7,7 +7,7 @@
 
 namespace platform::win32 {
 
-HRGN RegionFromRects(const std::vector<Rect>& rectangles, int scale) {
+HRGN RegionFromRects(const std::vector<Rect>& rectangles) {
     std::vector<RECT> rects;
     rects.reserve(rectangles.size());
     RECT bounds{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
@@ -15,7 +15,7 @@ HRGN RegionFromRects(const std::vector<Rect>& rectangles, int scale) {
         if (r.right <= r.left || r.bottom <= r.top) {
             continue;
         }
-        const RECT s{r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+        const RECT s{r.left, r.top, r.right, r.bottom};
         rects.push_back(s);
         bounds.left = std::min(bounds.left, s.left);
         bounds.top = std::min(bounds.top, s.top);

@@ -8,9 +8,9 @@
 
 namespace platform::win32 {
 
-// One region, the union of the rectangles (right and bottom exclusive), each scaled by the
-// whole factor; built in one ExtCreateRegion call. Without rectangles the region is empty.
-// The caller owns it.
-HRGN RegionFromRects(const std::vector<Rect>& rectangles, int scale);
+// One region, the union of the rectangles (right and bottom exclusive, in the screen's pixels:
+// cut from the pictures as shown); built in one ExtCreateRegion call. Without rectangles the
+// region is empty. The caller owns it.
+HRGN RegionFromRects(const std::vector<Rect>& rectangles);
 
 }  // namespace platform::win32

@@ -32,6 +32,13 @@ class Win32FormFixture : public ::testing::Test {
     void TearDown() override { form_.reset(); }
 
     HWND Window() const { return reinterpret_cast<HWND>(form_->NativeId()); }
+    // The screen's dots per inch (Wine's LogPixels).
+    static int ScreenDpi() {
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        return dpi;
+    }
 
     // Handles events until done() holds, at most ms milliseconds.
     static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {

@@ -1,7 +1,8 @@
 // The form on raw Win32 on a 192 dots-per-inch screen (Wine's LogPixels): the program declares
-// itself DPI aware and scales its window by the whole factor 2 itself, so every pixel of the
-// design is a square of 2 x 2 screen pixels, outline, pictures, places and pointer alike,
-// while the program goes on speaking the design's pixels.
+// itself DPI aware and draws its window at 200 % itself, places and pointer alike, while the
+// program goes on speaking the design's pixels. This program has no pictures drawn for the
+// scale linked in: every pixel of the design's is shown as a square of 2 x 2 screen pixels.
+// The outline is given in the screen's pixels, as it is cut from the pictures shown.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,14 +20,12 @@ class Win32FormHiDpiTest : public Win32FormFixture {
         if (HasFatalFailure()) {
             return;
         }
-        HDC screen = GetDC(nullptr);
-        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-        ReleaseDC(nullptr, screen);
+        const int dpi = ScreenDpi();
         ASSERT_EQ(dpi, 192) << "the screen is not at 192 dpi";
     }
 };
 
-TEST_F(Win32FormHiDpiTest, PlacesSizesAndRegionAreDoubled) {
+TEST_F(Win32FormHiDpiTest, PlacesAndSizesAreDoubledTheRegionIsTheScreens) {
     RECT r{};
     GetWindowRect(Window(), &r);
     EXPECT_EQ(r.left, 80);
@@ -45,8 +44,8 @@ TEST_F(Win32FormHiDpiTest, PlacesSizesAndRegionAreDoubled) {
         for (int x = 0; x < 240; ++x) {
             bool inside = false;
             for (const platform::Rect& rect : rects) {
-                inside = inside || (x / 2 >= rect.left && x / 2 < rect.right && y / 2 >= rect.top &&
-                                    y / 2 < rect.bottom);
+                inside = inside ||
+                         (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom);
             }
             ASSERT_EQ(PtInRegion(region, x, y) != FALSE, inside) << x << "," << y;
         }
@@ -83,14 +82,19 @@ TEST_F(Win32FormHiDpiTest, PicturesShowEveryPixelAsASquareAndMouseSpeaksDesignPi
     EXPECT_EQ(r.bottom, 64);
 
     form_->Repaint();
+    // Read in the screen's pixels, as shown: each design pixel a 2 x 2 square of one colour.
+    ASSERT_EQ(box.PixelSize(), (platform::Size{192, 64}));
     const std::vector<std::uint32_t> pixels = box.ReadPixels();
+    ASSERT_EQ(pixels.size(), 192u * 64u);
     HDC dc = GetDC(hwnd);
     int compared = 0;
     for (int y = 0; y < 32; y += 3) {
         for (int x = 0; x < 96; x += 5) {
-            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * 96 + x];
+            const std::uint32_t pixel = pixels[static_cast<std::size_t>(2 * y) * 192 + 2 * x];
             const COLORREF expected = RGB((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
             for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+                ASSERT_EQ(pixels[static_cast<std::size_t>(2 * y + dy) * 192 + 2 * x + dx], pixel)
+                    << x << "," << y;
                 ASSERT_EQ(GetPixel(dc, 2 * x + dx, 2 * y + dy), expected) << x << "," << y;
                 ++compared;
             }
