@@ -27,6 +27,7 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "bench/bench_figures.h"
+#include "bench/own_account.h"
 #include "bench/registry/catalogue_hive.h"
 #include "platform/form.h"
 
@@ -38,19 +39,10 @@ void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // One start-up in this process; prints "window-ms detection-ms VmRSS-KiB VmHWM-KiB".
 int Child(int argc, char** argv, int extra) {
-    std::string root = (fs::temp_directory_path() / "hive_startup-XXXXXX").string();
-    if (mkdtemp(root.data()) == nullptr) {
+    const std::string root = EnterOwnAccount("hive_startup").string();
+    if (root.empty()) {
         return 1;
     }
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "XDG_RUNTIME_DIR"};
-    const char* dirs[] = {"home", "home/.config", "home/.local/share", "tmp", "run"};
-    for (int i = 0; i < 5; ++i) {
-        fs::create_directories(fs::path(root) / dirs[i]);
-        setenv(names[i], (fs::path(root) / dirs[i]).c_str(), 1);
-    }
-    fs::permissions(fs::path(root) / "run", fs::perms::owner_all);
-    WriteBenchFile(fs::path(root) / "home/.config/VelorinMenu/VelorinMenu.cfg",
-                   "[Velorin Menu]\r\nPlaySnds=NO\r\n");
     WriteCatalogueHives(root, fs::path(root) / "home/.local/share/VelorinMenu/registry", extra);
     // Nothing listens on port 1: every request is refused at once.
     setenv("http_proxy", "http://127.0.0.1:1", 1);

@@ -22,6 +22,7 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "bench/bench_figures.h"
+#include "bench/own_account.h"
 #include "bench/registry/catalogue_hive.h"
 #include "bench/registry/wine_prefix_text.h"
 #include "platform/form.h"
@@ -43,19 +44,10 @@ void MakePrefix(const fs::path& folder, const WinePrefixText& text) {
 
 // One start-up with `prefixes` prefixes; prints "emblem-ms panel-ms reopen-ms".
 int Child(int argc, char** argv, int prefixes) {
-    std::string root = (fs::temp_directory_path() / "prefix_startup-XXXXXX").string();
-    if (mkdtemp(root.data()) == nullptr) {
+    const std::string root = EnterOwnAccount("prefix_startup").string();
+    if (root.empty()) {
         return 1;
     }
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "XDG_RUNTIME_DIR"};
-    const char* dirs[] = {"home", "home/.config", "home/.local/share", "tmp", "run"};
-    for (int i = 0; i < 5; ++i) {
-        fs::create_directories(fs::path(root) / dirs[i]);
-        setenv(names[i], (fs::path(root) / dirs[i]).c_str(), 1);
-    }
-    fs::permissions(fs::path(root) / "run", fs::perms::owner_all);
-    WriteBenchFile(fs::path(root) / "home/.config/VelorinMenu/VelorinMenu.cfg",
-                   "[Velorin Menu]\r\nPlaySnds=NO\r\n");
     // $WINEPREFIX, ~/.wine and a winetricks prefix, in the order discovery finds them.
     const fs::path places[3] = {fs::path(root) / "prefix", fs::path(root) / "home/.wine",
                                 fs::path(root) / "home/.local/share/wineprefixes/p"};

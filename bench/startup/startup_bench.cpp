@@ -14,6 +14,7 @@
 #include "app/program_state.h"
 #include "app/program_values.h"
 #include "app/startup.h"
+#include "bench/own_account.h"
 #include "internet/internet.h"
 #include "platform/form.h"
 #include "tests/internet/maker_server.h"
@@ -70,21 +71,10 @@ BENCHMARK(BM_TheTwoRequestsAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    std::string root = (fs::temp_directory_path() / "vmbench-XXXXXX").string();
-    if (mkdtemp(root.data()) == nullptr) {
+    const fs::path root = EnterOwnAccount("vmbench");
+    if (root.empty()) {
         return 1;
     }
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "XDG_RUNTIME_DIR"};
-    const char* dirs[] = {"home", "home/.config", "home/.local/share", "tmp", "run"};
-    for (int i = 0; i < 5; ++i) {
-        fs::create_directories(fs::path(root) / dirs[i]);
-        setenv(names[i], (fs::path(root) / dirs[i]).c_str(), 1);
-    }
-    fs::permissions(fs::path(root) / "run", fs::perms::owner_all);
-    fs::create_directories(fs::path(root) / "home/.config/VelorinMenu");
-    // Sounds off: the greeting is not part of the start-up.
-    std::ofstream(fs::path(root) / "home/.config/VelorinMenu/VelorinMenu.cfg")
-        << "[Velorin Menu]\r\nPlaySnds=NO\r\n";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(Quiet);
     application = platform::CreateFormApplication(argc, argv);
