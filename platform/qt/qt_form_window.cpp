@@ -6,13 +6,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_compositor.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_pictures.h"
 #include "platform/qt/qt_region.h"
 #include "platform/qt/qt_scale.h"
+#include "platform/qt/qt_see_through.h"
 #include "platform/qt/qt_x11.h"
 
 namespace platform::qt {
@@ -27,6 +31,7 @@ class QtForm final : public QWidget, public Form {
     QtForm() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::NoFocus);
+        size_ = {width(), height()};
     }
 
     PictureBox& AddPictureBox(Control* container) override {
@@ -62,14 +67,18 @@ class QtForm final : public QWidget, public Form {
         moved_ = true;
         move(wanted_);
     }
-    void Resize(int width, int height) override { resize(width, height); }
+    void Resize(int width, int height) override {
+        size_ = {width, height};
+        FitToOutline();
+    }
     Point Place() const override { return {x(), y()}; }
     // The window has no frame of its own, and its outline is set on the window itself, not on
     // whatever frame the window manager puts around it. Qt's frame geometry is read from that
     // frame, which while the manager is still adopting the window can be a 1 by 1 placeholder:
     // the outline then landed hundreds of pixels off, and the open panel took no click.
-    Size OuterSize() const override { return {width(), height()}; }
-    Size InnerSize() const override { return {width(), height()}; }
+    // The size as the program set it; the native window may be cut to the outline (below).
+    Size OuterSize() const override { return size_; }
+    Size InnerSize() const override { return size_; }
     Point ClientToScreen(Point point) const override {
         const QPoint p = mapToGlobal(QPoint(point.x, point.y));
         return {p.x(), p.y()};
@@ -79,19 +88,26 @@ class QtForm final : public QWidget, public Form {
     // pixels (cut from the pictures as shown) and go to the X server as they are.
     void SetRegion(const std::vector<Rect>& rectangles) override {
         region_ = rectangles;
+        const QRegion outline = qt::RegionFromRects(rectangles);
+        qt::SetSeeThroughOutline(this, outline);
+        FitToOutline();
         if (qt::DisplayScale() == 100) {
-            setMask(qt::RegionFromRects(rectangles));
+            setMask(outline);
         } else {
-            qt::SetScreenOutline(this, qt::RegionFromRects(rectangles));
+            qt::SetScreenOutline(this, outline);
         }
+        update();
     }
     void ClearRegion() override {
         region_.clear();
+        qt::SetSeeThroughOutline(this, QRegion());
+        FitToOutline();
         if (qt::DisplayScale() == 100) {
             clearMask();
         } else {
             qt::SetScreenOutline(this, QRegion());
         }
+        update();
     }
     std::vector<Rect> Region() const override { return region_; }
 
@@ -116,7 +132,17 @@ class QtForm final : public QWidget, public Form {
     void Show() override {
         if (!prepared_) {
             prepared_ = true;
-            winId();  // create the native window, so its states can be set before mapping
+            // Under a compositor the window gets an ARGB visual (only before it exists), and
+            // the pixels outside the outline are transparent (qt_see_through.h): a compositor
+            // may draw the shaped window's whole rectangle, or a shadow of it.
+            const bool composited = qt::CompositorRuns();
+            if (composited) {
+                setAttribute(Qt::WA_TranslucentBackground);
+            }
+            winId();
+            if (composited) {
+                qt::AskForNoShadow(this);
+            }  // create the native window, so its states can be set before mapping
             windowHandle()->installEventFilter(this);
             qt::SkipTaskbar(this);
             if (qt::DisplayScale() != 100 && !region_.empty()) {
@@ -151,6 +177,14 @@ class QtForm final : public QWidget, public Form {
                 move(wanted_);
             }
             qt::SkipTaskbar(this);
+            if (testAttribute(Qt::WA_TranslucentBackground)) {
+                qt::AskForNoShadow(this);  // now on the frame around it too
+                // xcompmgr decides on a shadow as the window maps, before it sees the window
+                // is see-through, and only decides again when the size changes.
+                const QSize size = this->size();
+                resize(size + QSize(1, 0));
+                resize(size);
+            }
             if (shown_) {
                 QTimer::singleShot(0, this, [this]() { shown_(); });
             }
@@ -179,8 +213,29 @@ class QtForm final : public QWidget, public Form {
         return widget != nullptr ? widget : this;
     }
 
+    // The native window is only as large as the outline's extent from its corner: a window
+    // manager keeps a window's whole rectangle on the screen (icewm, mutter), and would push
+    // the closed emblem away from its edge by the size of the hidden panel. The outline is in
+    // the screen's pixels, the size in Qt's.
+    void FitToOutline() {
+        if (region_.empty()) {
+            resize(size_.width, size_.height);
+            return;
+        }
+        const QRect extent = qt::RegionFromRects(region_).boundingRect();
+        const double scale = qt::DisplayScale() / 100.0;
+        // Scaled, two more of Qt's pixels: Qt rounds the window's corner and size apart, and
+        // one more was seen to cut the outline's last rows at 175 %.
+        auto design = [scale](int pixels) {
+            return static_cast<int>(std::ceil(pixels / scale - 1e-9)) + (scale != 1.0 ? 2 : 0);
+        };
+        resize(std::clamp(design(extent.x() + extent.width()), 1, std::max(size_.width, 1)),
+               std::clamp(design(extent.y() + extent.height()), 1, std::max(size_.height, 1)));
+    }
+
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<Rect> region_;
+    Size size_{};
     QPoint wanted_;
     bool prepared_ = false;
     bool moved_ = false;

@@ -10,6 +10,7 @@
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_pictures.h"
 #include "platform/qt/qt_scale.h"
+#include "platform/qt/qt_see_through.h"
 
 namespace platform::qt {
 namespace {
@@ -199,6 +200,7 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         if (!surface.isNull()) {
             painter.drawImage(QPoint(0, 0), surface);
         }
+        qt::KeepToOutline(this, painter);
     }
     void mousePressEvent(QMouseEvent* event) override {
         const int button = ButtonOf(event->button());

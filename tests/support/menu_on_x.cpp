@@ -47,6 +47,19 @@ bool MenuOnX::Attach(int ms) {
     if (!Eventually([&] { return (window_ = MenuWindow()) != 0; }, ms)) {
         return false;
     }
+    if (!pointerFollows_) {
+        // Docked once it stays in one place for 300 ms.
+        int still = 0;
+        platform::Point last{-1, -1};
+        return Eventually(
+            [&] {
+                closed_ = session_.Origin(window_);
+                still = session_.Viewable(window_) && closed_ == last ? still + 1 : 0;
+                last = closed_;
+                return still >= 15;
+            },
+            ms);
+    }
     return Eventually([&] {
         closed_ = session_.Origin(window_);
         return session_.PointerPlace() == (platform::Point{closed_.x + 28, closed_.y + 30});

@@ -16,7 +16,10 @@ bool Eventually(const std::function<bool()>& done, int ms = 10000);
 
 class MenuOnX {
   public:
-    explicit MenuOnX(const XSession& session) : session_(session) {}
+    // On a display where the program cannot move the pointer (XWayland without a pointer of
+    // its own), pointerFollows is false: the start then waits for the emblem to rest instead.
+    explicit MenuOnX(const XSession& session, bool pointerFollows = true)
+        : session_(session), pointerFollows_(pointerFollows) {}
     ~MenuOnX() { Stop(); }
     MenuOnX(const MenuOnX&) = delete;
     MenuOnX& operator=(const MenuOnX&) = delete;
@@ -48,6 +51,7 @@ class MenuOnX {
 
   private:
     const XSession& session_;
+    bool pointerFollows_ = true;
     pid_t pid_ = -1;
     unsigned long window_ = 0;
     platform::Point closed_{};

@@ -45,7 +45,7 @@ bool HasProperty(Display* dpy, const char* name, Atom type) {
 
 }  // namespace
 
-pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet) {
+pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet, const std::string& log) {
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -53,7 +53,11 @@ pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quiet) {
+    if (!log.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else if (quiet) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
@@ -95,7 +99,7 @@ std::unique_ptr<platform::FormApplication> CreateXApplication(const char* name) 
     return platform::CreateFormApplication(argc, argv);
 }
 
-bool XSession::Start(const std::string& screen) {
+bool XSession::Start(const std::string& screen, const std::vector<std::string>& windowManager) {
     if (dpy_ != nullptr) {
         return true;
     }
@@ -117,7 +121,7 @@ bool XSession::Start(const std::string& screen) {
     }
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
-    openbox_ = SpawnProgram({"openbox", "--sm-disable"});
+    openbox_ = SpawnProgram(windowManager);
     dpy_ = XOpenDisplay(display_.c_str());
     if (dpy_ == nullptr || openbox_ <= 0) {
         return false;
@@ -133,6 +137,18 @@ bool XSession::Start(const std::string& screen) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+bool XSession::Attach(const std::string& display) {
+    if (dpy_ != nullptr) {
+        return false;
+    }
+    dpy_ = XOpenDisplay(display.c_str());
+    if (dpy_ != nullptr) {
+        display_ = display;
+        setenv("DISPLAY", display_.c_str(), 1);
+    }
+    return dpy_ != nullptr;
 }
 
 void XSession::Stop() {

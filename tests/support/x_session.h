@@ -14,8 +14,10 @@
 // Xlib's own type names, without its macros.
 typedef struct _XDisplay Display;
 
-// Starts a program found on PATH, its output discarded when quiet; -1 when it cannot start.
-pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet = true);
+// Starts a program found on PATH, its output discarded when quiet, or written to the file `log`
+// when one is named; -1 when it cannot start.
+pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet = true,
+                   const std::string& log = {});
 // Runs a program found on PATH to its end, its output discarded; true when it ended with
 // status 0.
 bool RunProgram(const std::vector<std::string>& args);
@@ -35,8 +37,13 @@ class XSession {
   public:
     ~XSession() { Stop(); }
     // Starts both and sets DISPLAY; true once the window manager has announced itself. The
-    // screen's size and depth as Xvfb takes them.
-    bool Start(const std::string& screen = "1024x768x24");
+    // screen's size and depth as Xvfb takes them; another window manager's command may stand
+    // in for openbox.
+    bool Start(const std::string& screen = "1024x768x24",
+               const std::vector<std::string>& windowManager = {"openbox", "--sm-disable"});
+    // Uses a display that something else serves (an XWayland the test started) and sets
+    // DISPLAY; Stop then only lets it go.
+    bool Attach(const std::string& display);
     void Stop();
     Display* Dpy() const { return dpy_; }
 

@@ -3,6 +3,7 @@
 // pixel, its outline is cut from exactly those pixels, places and pointer are in the same
 // units, and the language list shows its rows.
 #include <QListWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,18 @@ int On(int designPixels) {
     return platform::ScaledPixels(designPixels, Percent);
 }
 
+// How far a mask's pixels reach from its corner, for a mask `width` pixels wide.
+platform::Size Extent(const std::vector<bool>& mask, int width) {
+    platform::Size extent{0, 0};
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i]) {
+            extent.width = std::max(extent.width, static_cast<int>(i % width) + 1);
+            extent.height = std::max(extent.height, static_cast<int>(i / width) + 1);
+        }
+    }
+    return extent;
+}
+
 template <class S>
 class HiDpiX11Test : public TempTreeTest {
   protected:
@@ -177,18 +190,27 @@ TYPED_TEST_SUITE(HiDpiX11Test, Screens);
 
 TYPED_TEST(HiDpiX11Test, TheOutlineIsExactlyTheShownPixels) {
     constexpr int p = TestFixture::kPercent;
-    // The window and both shapes have the size the scale asks for, in the screen's pixels
-    // (Qt rounds the window's own rectangle its way; the outline, cut from the shapes, is
-    // what shows).
-    const platform::Size window = session.Size(this->id_);
-    EXPECT_NEAR(window.width, On<p>(kWidth), 1);
-    EXPECT_NEAR(window.height, On<p>(kHeight), 1);
+    // Both shapes have the size the scale asks for, in the screen's pixels, and the outline,
+    // cut from them, is what shows. The window is only as large as what shows of either, give
+    // or take two pixels of the design (Qt sizes it in the design's pixels and rounds its way).
+    auto fits = [&](const std::vector<bool>& outline) {
+        const platform::Size window = session.Size(this->id_);
+        const platform::Size extent = Extent(outline, On<p>(kWidth));
+        const int slack = 3 * p / 100 + 2;
+        return window.width >= extent.width && window.width <= extent.width + slack &&
+               window.height >= extent.height && window.height <= extent.height + slack;
+    };
     EXPECT_EQ(Main->picShape(0).PixelSize(), (platform::Size{On<p>(68), On<p>(75)}));
     EXPECT_EQ(this->ShapeMask(), this->RunsMask(Main->picShape(0)));
+    EXPECT_TRUE(this->WaitFor([&] { return fits(this->ShapeMask()); }))
+        << session.Size(this->id_).width << "x" << session.Size(this->id_).height << " for "
+        << Extent(this->ShapeMask(), On<p>(kWidth)).width << "x"
+        << Extent(this->ShapeMask(), On<p>(kWidth)).height;
     ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
     ASSERT_TRUE(
         this->WaitFor([&] { return this->ShapeMask() == this->RunsMask(Main->picShape(1)); }));
     EXPECT_EQ(Main->picShape(1).PixelSize(), (platform::Size{On<p>(289), On<p>(447)}));
+    EXPECT_TRUE(this->WaitFor([&] { return fits(this->ShapeMask()); }));
     // The modules still speak the design's pixels, 15 twips each.
     EXPECT_EQ(Main->picShape(1).Width(), 289);
     EXPECT_EQ(platform::TwipsPerPixelX(), 15.0);
