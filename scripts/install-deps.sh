@@ -21,7 +21,7 @@ packages=(
   pulseaudio-utils
   libxcb1-dev libx11-dev libxext-dev
   x11-xserver-utils
-  picom xcompmgr icewm weston xwayland
+  picom xcompmgr icewm mutter xwayland dbus-daemon
   curl
   clang libclang-rt-14-dev
   nginx

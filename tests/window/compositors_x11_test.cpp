@@ -33,8 +33,7 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // Where the menu's X server comes from.
 enum class Wayland {
     Not,     // the session's Xvfb itself
-    Weston,  // weston's XWayland, weston drawn in a window of the session's screen
-    Mutter,  // GNOME's mutter, headless, and its XWayland: no screen to read
+    Mutter,  // GNOME's mutter, headless, and its XWayland: no screen to read from here
 };
 
 struct Desktop {
@@ -112,31 +111,26 @@ class CompositorsX11Test : public TempTreeTest {
         }
         // A light desktop, on which a shadow or a dark box shows.
         RunProgram({"xsetroot", "-solid", "#b0c4de"});
-        const std::string log = Native("run/compositor.log");
-        std::string said;
-        if (s.wayland == Wayland::Weston) {
-            compositor_ =
-                SpawnProgram({"weston", "--backend=x11-backend.so", "--use-pixman", "--fullscreen",
-                              "--xwayland", "--socket=wl-menu", "--idle-time=0", "--log=" + log});
-            said = "xserver listening on display ";
-        } else if (s.wayland == Wayland::Mutter) {
-            // mutter wants a session bus, and guards its XWayland with an authority file.
-            const std::string bus = "unix:path=" + Native("run/bus");
-            bus_ = SpawnProgram({"dbus-daemon", "--session", "--nofork", "--address=" + bus});
-            SetEnv("DBUS_SESSION_BUS_ADDRESS", bus);
-            if (!Eventually([&] { return Exists("run/bus"); })) {
-                return false;
+        if (s.wayland != Wayland::Mutter) {
+            if (s.compositor.empty()) {
+                return true;
             }
-            compositor_ = SpawnProgram({"mutter", "--headless", "--wayland", "--virtual-monitor",
-                                        "1024x768", "--wayland-display=wl-menu"},
-                                       true, log);
-            said = "Using public X11 display ";
-        } else if (!s.compositor.empty()) {
             compositor_ = SpawnProgram(s.compositor);
             return Eventually([&] { return CompositorOwnsScreen(session_.Dpy()); });
-        } else {
-            return true;
         }
+        // mutter wants a session bus, says which display its XWayland has, and guards that
+        // with an authority file.
+        const std::string bus = "unix:path=" + Native("run/bus");
+        bus_ = SpawnProgram({"dbus-daemon", "--session", "--nofork", "--address=" + bus});
+        SetEnv("DBUS_SESSION_BUS_ADDRESS", bus);
+        if (!Eventually([&] { return Exists("run/bus"); })) {
+            return false;
+        }
+        const std::string log = Native("run/mutter.log");
+        compositor_ = SpawnProgram({"mutter", "--headless", "--wayland", "--virtual-monitor",
+                                    "1024x768", "--wayland-display=wl-menu"},
+                                   true, log);
+        const std::string said = "Using public X11 display ";
         std::string display;
         if (!Eventually([&] { return !(display = Said(log, said)).empty(); }, 20000)) {
             return false;
@@ -239,6 +233,7 @@ TEST_F(CompositorsX11Test, OnlyTheEmblemAndThePanelAreSeen) {
          true},
         {"xcompmgr -c", openbox, {"xcompmgr", "-c"}, Wayland::Not, 17, true},
         {"icewm, at the right edge", {"icewm"}, {}, Wayland::Not, 0, false},
+        {"mutter's XWayland, at the right edge", openbox, {}, Wayland::Mutter, 0, true},
     };
     for (const Desktop& s : setups) {
         SCOPED_TRACE(s.name);
