@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/config_handlers.h"
+#include "app/keyboard_handlers.h"
 #include "app/launch_handlers.h"
 #include "app/program_detection.h"
 #include "catalogue/link_sites.h"
@@ -152,13 +153,8 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
         shape.SetAutoSize(true);
         shape.SetPointer(Pointer::UpHand);
         shape.SetToolTip(shapeTips[i]);
-        shape.OnMouseDown([i](int button, int shift, int x, int y) {
-            // The user opens the panel: it shows the programs as they are installed now.
-            if (i == 0 && button == platform::LeftButton) {
-                DetectProgramsAgainIfChanged();
-            }
-            ShapeMouseDown(i, button, shift, x, y);
-        });
+        shape.OnMouseDown(
+            [i](int button, int shift, int x, int y) { ShapePress(i, button, shift, x, y); });
         c.picShape.Set(i, shape);
     }
     c.picShape(0).LoadPicture("shape.bmp");
@@ -224,6 +220,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
 
     WireSettingsHandlers(controls_);
     WireLaunchHandlers(controls_);
+    WireKeyboardHandlers(controls_);
 
     Main = &controls_;
     programButtons_ = std::make_unique<MainProgramButtons>(controls_);

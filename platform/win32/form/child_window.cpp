@@ -169,6 +169,24 @@ int ShiftState(WPARAM wParam) {
            (GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
+int KeyShiftState() {
+    return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
+
+bool RaiseKeyDown(WPARAM key, const KeyHandler& handler) {
+    const int number = static_cast<int>(key);
+    const bool known = number == KeyTab || number == KeyReturn || number == KeyEscape ||
+                       number == KeySpace || (number >= KeyLeft && number <= KeyDown);
+    if (!known || !handler) {
+        return false;
+    }
+    // A copy: the handler may replace the control's handlers.
+    KeyHandler raise = handler;
+    raise(number, KeyShiftState());
+    return true;
+}
+
 int ButtonState(WPARAM wParam) {
     return ((wParam & MK_LBUTTON) != 0 ? LeftButton : 0) |
            ((wParam & MK_RBUTTON) != 0 ? RightButton : 0) |
