@@ -147,3 +147,9 @@ if(TARGET vm_platform_form)
                             DPI ${dpi} LIBS vm_platform_form vm_form_pictures_${scale})
   endforeach()
 endif()
+# The window Main used with the keyboard alone, keys typed through Windows' input.
+if(TARGET vm_main_window)
+  vm_add_windows_x11_test(window_win32_keyboard_tests ${vm_win32_tests}/keyboard_test.cpp
+                          LIBS vm_main_window)
+  target_compile_definitions(window_win32_keyboard_tests PRIVATE UNICODE _UNICODE NOMINMAX)
+endif()
