@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_pictures.h"
@@ -58,7 +59,7 @@ int ShiftOf(Qt::KeyboardModifiers m) {
            (m & Qt::AltModifier ? 4 : 0);
 }
 
-class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
+class QtPictureBox final : public ControlOn<PictureBox, QWidget>, public AccessibleSide {
   public:
     explicit QtPictureBox(QWidget* parent) : ControlOn(parent) {
         setMouseTracking(true);
@@ -190,6 +191,16 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     void OnMouseDown(MouseHandler handler) override { mouseDown_ = std::move(handler); }
     void OnMouseMove(MouseHandler handler) override { mouseMove_ = std::move(handler); }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+
+    const Accessible& Told() const override { return accessible_; }
+    // The control's click, or for one without (the emblem) a left press at its centre.
+    void Press() override {
+        if (click_) {
+            click_();
+        } else if (mouseDown_) {
+            mouseDown_(LeftButton, 0, width() / 2, height() / 2);
+        }
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {

@@ -39,6 +39,9 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void OnMouseMove(MouseHandler handler) override { mouseMove_ = std::move(handler); }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
 
+    // The control's click, or for one without (the emblem) a left press at its centre.
+    void Press() override;
+
     void Rescale() override;
     void RedrawAtScale() override;
 
