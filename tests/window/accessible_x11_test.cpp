@@ -118,6 +118,9 @@ class AccessibleX11Test : public TempTreeTest {
         ASSERT_GT(bus_, 0) << "dbus-daemon is needed";
         ASSERT_TRUE(Eventually([&] { return Exists("run/bus"); }));
         SetEnv("DBUS_SESSION_BUS_ADDRESS", address);
+        // The accessibility bus announces itself on the display's root window too; an earlier
+        // test's, gone now, must not be taken for this one's.
+        RunProgram({"xprop", "-root", "-remove", "AT_SPI_BUS"});
         UnsetEnv("AT_SPI_BUS_ADDRESS");
         // Qt's bridge starts when the desktop says a reader runs; here it is told so directly.
         SetEnv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
