@@ -45,6 +45,15 @@ std::string Padded(const std::string& text) {
     return " " + text + " ";
 }
 
+// A web link, its address both its tooltip and its name for a screen reader.
+void MakeLink(PictureBox& box, const std::string& address) {
+    box.SetToolTip(Padded(address));
+    platform::Accessible told;
+    told.role = platform::AccessibleRole::Link;
+    told.name = address;
+    box.SetAccessible(told);
+}
+
 // A hidden picture holder: never shown, never takes input, sized to its picture.
 PictureBox& AddHolder(platform::Form& form, int x, int y, int w, int h,
                       const std::string& picture) {
@@ -109,6 +118,8 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     MainForm& c = controls_;
     c.Window = &form;
     form.SetCaption(" ");
+    // The caption is a blank; a screen reader names the window by the program.
+    form.SetAccessibleName("VelorinMenu");
     form.SetIcon("window_icon.ico");
     form.SetPointer(Pointer::UpHand);
     form.OnDisplayChange(RedockAfterDisplayChange);
@@ -171,7 +182,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
             button.SetAutoSize(true);
         }
         if (place.index > 100) {
-            button.SetToolTip(Padded(LinkAddress(VendorSites[place.index - 101])));
+            MakeLink(button, LinkAddress(VendorSites[place.index - 101]));
         }
         c.Btn.Set(place.index, button);
     }
@@ -185,7 +196,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
         banner.SetFont(CaptionFont);
         if (i < 2) {
             banner.LoadPicture("banner" + std::to_string(i) + ".bmp");
-            banner.SetToolTip(Padded(LinkAddress(BannerSites[i])));
+            MakeLink(banner, LinkAddress(BannerSites[i]));
         } else {
             banner.SetPointer(Pointer::DiagonalHand);
         }

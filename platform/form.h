@@ -94,6 +94,23 @@ struct FocusMark {
     bool operator==(const FocusMark&) const = default;
 };
 
+// What a screen reader tells of a control. The kind decides how it is announced and pressed;
+// a control left at Default is announced by what the toolkit makes of it.
+enum class AccessibleRole { Default, Button, CheckButton, Link, Text, List };
+struct Accessible {
+    AccessibleRole role = AccessibleRole::Default;
+    std::string name;
+    std::string description;
+    bool checked = false;   // a check button's setting is on
+    bool available = true;  // false: a press does nothing now (a program not installed)
+    bool operator==(const Accessible&) const = default;
+};
+// The kinds a screen reader offers to press (texts, lists and the rest it does not).
+constexpr bool Pressable(AccessibleRole role) {
+    return role == AccessibleRole::Button || role == AccessibleRole::CheckButton ||
+           role == AccessibleRole::Link;
+}
+
 class Control {
   public:
     virtual ~Control() = default;
@@ -129,6 +146,11 @@ class Control {
 
     // A point of the control in screen pixels (ClientToScreen).
     virtual Point ClientToScreen(Point point) const = 0;
+
+    // What a screen reader tells of the control; pressing it through the screen reader is its
+    // Click, or a left press at its centre for a control without one.
+    virtual void SetAccessible(const Accessible& accessible) = 0;
+    virtual Accessible GetAccessible() const = 0;
 };
 
 // A picture box with a persistent 32-bit drawing surface: whatever is drawn stays until it is
@@ -237,6 +259,8 @@ class Form {
     virtual Timer& AddTimer() = 0;
 
     virtual void SetCaption(const std::string& caption) = 0;
+    // The window's name for a screen reader, whatever the caption.
+    virtual void SetAccessibleName(const std::string& name) = 0;
     virtual void SetIcon(const std::string& pictureName) = 0;
     virtual void SetPointer(Pointer pointer) = 0;
 

@@ -25,6 +25,8 @@ packages=(
   clang libclang-rt-14-dev
   nginx
   appstream dpkg-dev file
+  # A screen reader's view in the tests: the accessibility bus and its python library.
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 if [ "${1:-}" = windows ]; then
   packages=("${windows[@]}")

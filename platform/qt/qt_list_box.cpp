@@ -51,6 +51,8 @@ class QtListBox final : public ControlOn<ListBox, QListWidget> {
             at = low;
         }
         insertItem(at, item);
+        // A screen reader says the entry without the spaces that set it off on the screen.
+        this->item(at)->setData(Qt::AccessibleTextRole, item.trimmed());
     }
     int Count() const override { return count(); }
     std::string Item(int index) const override {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_keys.h"
@@ -74,7 +75,7 @@ void PaintFocusMark(QPainter& painter, const QRect& all, const FocusMark& mark) 
     frame(1, 2, mark.light);
 }
 
-class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
+class QtPictureBox final : public ControlOn<PictureBox, QWidget>, public AccessibleSide {
   public:
     explicit QtPictureBox(QWidget* parent) : ControlOn(parent) {
         setMouseTracking(true);
@@ -214,6 +215,16 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         }
     }
     FocusMark GetFocusMark() const override { return mark_; }
+
+    const Accessible& Told() const override { return accessible_; }
+    // The control's click, or for one without (the emblem) a left press at its centre.
+    void Press() override {
+        if (click_) {
+            click_();
+        } else if (mouseDown_) {
+            mouseDown_(LeftButton, 0, width() / 2, height() / 2);
+        }
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {

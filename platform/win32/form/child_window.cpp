@@ -1,5 +1,6 @@
 #include "platform/win32/form/child_window.h"
 
+#include "platform/win32/form/accessible.h"
 #include "platform/win32/form/metrics.h"
 #include "platform/win32/form/pictures.h"
 
@@ -103,6 +104,7 @@ void ChildWindow::Attach(HWND hwnd) {
 
 void ChildWindow::Detach() {
     RemovePropW(hwnd_, kOwnerProperty);
+    ForgetAccessibleSide(hwnd_);
     hwnd_ = nullptr;
 }
 

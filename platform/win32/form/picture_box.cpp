@@ -394,6 +394,16 @@ void WinPictureBox::Paint() {
     EndPaint(hwnd_, &paint);
 }
 
+void WinPictureBox::Press() {
+    if (click_) {
+        ClickHandler handler = click_;
+        handler();
+    } else if (mouseDown_) {
+        MouseHandler handler = mouseDown_;
+        handler(LeftButton, 0, width_ / 2, height_ / 2);
+    }
+}
+
 bool WinPictureBox::HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
     switch (message) {

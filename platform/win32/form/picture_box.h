@@ -42,6 +42,9 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void SetFocusMark(const FocusMark& mark) override;
     FocusMark GetFocusMark() const override { return mark_; }
 
+    // The control's click, or for one without (the emblem) a left press at its centre.
+    void Press() override;
+
     void Rescale() override;
     void RedrawAtScale() override;
 
