@@ -613,27 +613,6 @@ TEST_F(Win32FormTest, MovesThePointerAndReadsItBack) {
 
 namespace {
 
-// A key pressed and released through Windows' input, as the keyboard sends it.
-void TypeKey(WORD key, bool shift = false) {
-    std::vector<INPUT> inputs;
-    const auto add = [&](WORD vk, DWORD flags) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        input.ki.dwFlags = flags;
-        inputs.push_back(input);
-    };
-    if (shift) {
-        add(VK_SHIFT, 0);
-    }
-    add(key, 0);
-    add(key, KEYEVENTF_KEYUP);
-    if (shift) {
-        add(VK_SHIFT, KEYEVENTF_KEYUP);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
 // The colour of a pixel of a window as the screen shows it (RGB, red lowest).
 platform::Colour ShownPixel(HWND window, int x, int y) {
     HDC dc = GetDC(window);

@@ -2,36 +2,27 @@
 // through Windows' input open the emblem, walk the panel, switch a setting and close it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
-#include <vector>
 
 #include "app/main_window.h"
 #include "app/program_values.h"
 #include "app/settings.h"
 #include "platform/form.h"
+#include "tests/platform/win32/form_fixture.h"
 #include "window/keyboard.h"
 #include "window/main_form.h"
 #include "window/placement.h"
 #include "window/window_state.h"
 
-#include <windows.h>
-
 namespace {
 
-class Win32KeyboardTest : public ::testing::Test {
+class Win32KeyboardTest : public Win32FormFixture {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "win32_keyboard_test";
-        static char* argv[] = {name, nullptr};
-        application = platform::CreateFormApplication(argc, argv);
-    }
-    static void TearDownTestSuite() { application.reset(); }
     void SetUp() override {
-        ASSERT_NE(application, nullptr) << "no desktop under Wine: is DISPLAY set?";
+        Win32FormFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         window_ = std::make_unique<MainWindow>(*application);
         // What start-up does for the window, without its folders, files and pings.
         TwipsPerPixelX = TwipsPerPixelY = 15;
@@ -41,42 +32,16 @@ class Win32KeyboardTest : public ::testing::Test {
         ShapeMouseDown(0, platform::LeftButton, 0, 0, 0);
         Main->Window->Show();
     }
-    void TearDown() override { window_.reset(); }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            application->ProcessEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    void TearDown() override {
+        window_.reset();
+        Win32FormFixture::TearDown();
     }
-    // A key pressed and released through Windows' input, then handled.
+    // A key typed, then handled.
     static void Type(WORD key, bool shift = false) {
-        std::vector<INPUT> inputs;
-        const auto add = [&](WORD vk, DWORD flags) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = vk;
-            input.ki.dwFlags = flags;
-            inputs.push_back(input);
-        };
-        if (shift) {
-            add(VK_SHIFT, 0);
-        }
-        add(key, 0);
-        add(key, KEYEVENTF_KEYUP);
-        if (shift) {
-            add(VK_SHIFT, KEYEVENTF_KEYUP);
-        }
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        TypeKey(key, shift);
         WaitFor([] { return false; }, 150);
     }
 
-    static inline std::unique_ptr<platform::FormApplication> application;
     std::unique_ptr<MainWindow> window_;
 };
 
