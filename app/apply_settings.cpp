@@ -31,6 +31,23 @@ std::string Tip(std::int16_t id, const std::string& text1 = "") {
     return LangText(id, text1, "", "", "", true);
 }
 
+// What a screen reader tells of a control: its kind, a message as its name (unpadded, as the
+// tooltip says it), and optionally a longer description.
+void Tell(platform::Control& control, platform::AccessibleRole role, const std::string& name,
+          const std::string& description = "", bool available = true, bool checked = false) {
+    platform::Accessible told;
+    told.role = role;
+    told.name = name;
+    told.description = description;
+    told.available = available;
+    told.checked = checked;
+    control.SetAccessible(told);
+}
+
+std::string Said(std::int16_t id, const std::string& text1 = "") {
+    return LangText(id, text1, "", "", "", false);
+}
+
 // Prints the message once, centred, on a cleared picture, so no earlier text remains.
 void PrintCaption(platform::PictureBox& box, std::int16_t id) {
     box.PrintCentred(LangText(id));
@@ -41,6 +58,7 @@ void ShowSetting(int index, bool on, int cellX, std::int16_t tipOn, std::int16_t
     platform::PictureBox& button = Main->BtnCfg(index);
     CopyFace(Main->icons(on ? kStripOn : kStripOff), cellX, button);
     button.SetToolTip(Tip(on ? tipOn : tipOff));
+    Tell(button, platform::AccessibleRole::CheckButton, Said(on ? tipOn : tipOff), "", true, on);
 }
 
 void PaintPositionButton() {
@@ -50,6 +68,7 @@ void PaintPositionButton() {
     button.FillCircle(kMarkerX[place.Horizontal()], kMarkerY[place.Vertical()], kMarkerRadius);
     button.MakeDrawingThePicture();
     button.SetToolTip(Tip(4103));
+    Tell(button, platform::AccessibleRole::Button, Said(4103));
 }
 
 }  // namespace
@@ -60,7 +79,11 @@ void ShowProgramTips() {
     }
     for (std::int16_t n = 1; n <= ProgramCount; ++n) {
         const ProgramRecord& entry = ProgramEntry[static_cast<std::size_t>(n)];
-        Main->Btn(n).SetToolTip(Tip(entry.Path.empty() ? 5 : 4, QuoteText(entry.Name, true)));
+        const std::int16_t tip = entry.Path.empty() ? 5 : 4;
+        Main->Btn(n).SetToolTip(Tip(tip, QuoteText(entry.Name, true)));
+        // Named by the program; a program not installed is there but does nothing when pressed.
+        Tell(Main->Btn(n), platform::AccessibleRole::Button, ReplaceAll("&&", "&", entry.Name),
+             Said(tip, QuoteText(entry.Name, true)), !entry.Path.empty());
     }
 }
 
@@ -82,20 +105,30 @@ void ApplySettings(std::int16_t mode) {
         return;
     }
     if (mode == 0) {
+        using platform::AccessibleRole;
         Main->Btn(0).SetToolTip(Tip(3));
+        Tell(Main->Btn(0), AccessibleRole::Button, Said(3));
         Main->picShape(0).SetToolTip(Tip(1));
+        Tell(Main->picShape(0), AccessibleRole::Button, Said(1));
         Main->picShape(1).SetToolTip(Tip(2));
+        Tell(Main->picShape(1), AccessibleRole::Button, Said(2));
 
+        // The two text panels do nothing when clicked: texts, named by what they show.
         PrintCaption(Main->Btn(99), 10);
         Main->Btn(99).SetToolTip(Tip(7, MakerContact));
+        Tell(Main->Btn(99), AccessibleRole::Text, Said(10), Said(7, MakerContact));
         PrintCaption(Main->Banner(2), 6);
         Main->Banner(2).SetToolTip(Tip(7, MakerContact));
+        Tell(Main->Banner(2), AccessibleRole::Text, Said(6), Said(7, MakerContact));
 
         Main->Lng->SetToolTip(Tip(4096));
+        Tell(*Main->Lng, AccessibleRole::List, Said(4096));
 
         ShowProgramTips();
 
-        Main->BtnUpd->SetToolTip(Tip(UpdateAvailable ? 8193 : 8192));
+        const std::int16_t update = UpdateAvailable ? 8193 : 8192;
+        Main->BtnUpd->SetToolTip(Tip(update));
+        Tell(*Main->BtnUpd, AccessibleRole::Button, Said(update), "", UpdateAvailable);
 
         // The executable's own folder and name, so that the entry starts this very program;
         // Linux executables carry no ".exe".

@@ -7,9 +7,11 @@
 #include "misc/docking_place.h"
 #include "misc/text_utils.h"
 #include "platform/form.h"
+#include "window/keyboard.h"
 #include "window/main_form.h"
 #include "window/placement.h"
 #include "window/sounds.h"
+#include "window/window_state.h"
 
 namespace {
 
@@ -47,14 +49,18 @@ void FocusOn(const platform::ControlArray<platform::PictureBox>& array, int inde
 
 }  // namespace
 
+// The pointer taking the focus ends the keyboard's mark: the pointer shows where it is itself,
+// and a mark following it would only repeat it.
 void ButtonMouseMove(int index) {
     if (Main != nullptr) {
+        ClearFocusMark();
         FocusOn(Main->Btn, index);
     }
 }
 
 void ConfigMouseMove(int index) {
     if (Main != nullptr) {
+        ClearFocusMark();
         FocusOn(Main->BtnCfg, index);
     }
 }
@@ -88,6 +94,21 @@ void ConfigMouseDown(int index, int /*button*/, int /*shift*/, int x, int y) {
     // The window may have moved under the pointer: put it back over the spot pressed.
     const platform::Point spot = Main->BtnCfg(kPositionButton).ClientToScreen({x, y});
     platform::SetCursorPos(spot.x, spot.y);
+}
+
+void StepPosition() {
+    if (Main == nullptr || !Main->BtnCfg.Has(kPositionButton)) {
+        return;
+    }
+    // The nine places in reading order; horizontal place 2 is the left.
+    const DockingPlace now = DockingPlace::FromPosition(Settings.Position);
+    const int cell = (now.Vertical() * 3 + (2 - now.Horizontal()) + 1) % 9;
+    Settings.Position = DockingPlace(cell / 3, 2 - cell % 3).ToPosition();
+    // The pointer stays where the user has it, and the focus on the button.
+    SkipPointerMove = true;
+    DockWindow();
+    ApplySettings(-1);
+    ConfigClick(kPositionButton);
 }
 
 void LanguageClick() {

@@ -5,7 +5,8 @@
 
 struct MainForm;
 
-// MouseMove of Btn(index) or BtnCfg(index): the control takes the input focus.
+// MouseMove of Btn(index) or BtnCfg(index): the control takes the input focus, and the
+// keyboard's focus mark goes.
 void ButtonMouseMove(int index);
 void ConfigMouseMove(int index);
 
@@ -17,6 +18,11 @@ void ConfigClick(int index);
 // the pressed cell; the window moves there and the pointer stays over the same spot of the
 // button.
 void ConfigMouseDown(int index, int button, int shift, int x, int y);
+
+// The position button pressed from the keyboard: the next of the nine places in reading order
+// (from the bottom right back to the top left), the window moved there with the pointer and
+// the focus left alone, then the button's Click.
+void StepPosition();
 
 // Click of Lng: the selected language is loaded and every text set again; nothing while
 // start-up selects the current language.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/config_handlers.h"
+#include "app/keyboard_handlers.h"
 #include "app/launch_handlers.h"
 #include "app/program_detection.h"
 #include "catalogue/link_sites.h"
@@ -42,6 +43,15 @@ constexpr ButtonPlace kButtonGrid[] = {
 
 std::string Padded(const std::string& text) {
     return " " + text + " ";
+}
+
+// A web link, its address both its tooltip and its name for a screen reader.
+void MakeLink(PictureBox& box, const std::string& address) {
+    box.SetToolTip(Padded(address));
+    platform::Accessible told;
+    told.role = platform::AccessibleRole::Link;
+    told.name = address;
+    box.SetAccessible(told);
 }
 
 // A hidden picture holder: never shown, never takes input, sized to its picture.
@@ -108,6 +118,8 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
     MainForm& c = controls_;
     c.Window = &form;
     form.SetCaption(" ");
+    // The caption is a blank; a screen reader names the window by the program.
+    form.SetAccessibleName("VelorinMenu");
     form.SetIcon("window_icon.ico");
     form.SetPointer(Pointer::UpHand);
     form.OnDisplayChange(RedockAfterDisplayChange);
@@ -152,13 +164,8 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
         shape.SetAutoSize(true);
         shape.SetPointer(Pointer::UpHand);
         shape.SetToolTip(shapeTips[i]);
-        shape.OnMouseDown([i](int button, int shift, int x, int y) {
-            // The user opens the panel: it shows the programs as they are installed now.
-            if (i == 0 && button == platform::LeftButton) {
-                DetectProgramsAgainIfChanged();
-            }
-            ShapeMouseDown(i, button, shift, x, y);
-        });
+        shape.OnMouseDown(
+            [i](int button, int shift, int x, int y) { ShapePress(i, button, shift, x, y); });
         c.picShape.Set(i, shape);
     }
     c.picShape(0).LoadPicture("shape.bmp");
@@ -175,7 +182,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
             button.SetAutoSize(true);
         }
         if (place.index > 100) {
-            button.SetToolTip(Padded(LinkAddress(VendorSites[place.index - 101])));
+            MakeLink(button, LinkAddress(VendorSites[place.index - 101]));
         }
         c.Btn.Set(place.index, button);
     }
@@ -189,7 +196,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
         banner.SetFont(CaptionFont);
         if (i < 2) {
             banner.LoadPicture("banner" + std::to_string(i) + ".bmp");
-            banner.SetToolTip(Padded(LinkAddress(BannerSites[i])));
+            MakeLink(banner, LinkAddress(BannerSites[i]));
         } else {
             banner.SetPointer(Pointer::DiagonalHand);
         }
@@ -224,6 +231,7 @@ MainWindow::MainWindow(platform::FormApplication& application) : form_(applicati
 
     WireSettingsHandlers(controls_);
     WireLaunchHandlers(controls_);
+    WireKeyboardHandlers(controls_);
 
     Main = &controls_;
     programButtons_ = std::make_unique<MainProgramButtons>(controls_);

@@ -4,7 +4,9 @@
 
 #include "app/apply_settings.h"
 #include "catalogue/catalogue.h"
+#include "platform/form.h"
 #include "platform/registry.h"
+#include "window/placement.h"
 
 void DetectPrograms() {
     platform::StartRegistryReadNote();
@@ -12,6 +14,14 @@ void DetectPrograms() {
         DetectProgram(n);
     }
     ShowProgramTips();
+}
+
+void ShapePress(int index, int button, int shift, int x, int y) {
+    // The user opens the panel: it shows the programs as they are installed now.
+    if (index == 0 && button == platform::LeftButton) {
+        DetectProgramsAgainIfChanged();
+    }
+    ShapeMouseDown(index, button, shift, x, y);
 }
 
 void DetectProgramsAgainIfChanged() {

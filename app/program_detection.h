@@ -12,3 +12,7 @@ void DetectPrograms();
 // that a program installed or removed meanwhile shows as it now is. Without a change only
 // the files' status is looked at. Nothing before the first detection.
 void DetectProgramsAgainIfChanged();
+
+// MouseDown of picShape(index): a left press on the closed emblem detects again first, then
+// the shape's press (ShapeMouseDown).
+void ShapePress(int index, int button, int shift, int x, int y);

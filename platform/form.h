@@ -70,6 +70,47 @@ struct FontSpec {
 using MouseHandler = std::function<void(int button, int shift, int x, int y)>;
 using ClickHandler = std::function<void()>;
 
+// Keys as the key events report them, by their Windows virtual-key numbers; a backend raises
+// these alone (Shift+Tab comes as KeyTab with shift 1).
+inline constexpr int KeyTab = 9;
+inline constexpr int KeyReturn = 13;
+inline constexpr int KeyEscape = 27;
+inline constexpr int KeySpace = 32;
+inline constexpr int KeyLeft = 37;
+inline constexpr int KeyUp = 38;
+inline constexpr int KeyRight = 39;
+inline constexpr int KeyDown = 40;
+// A key pressed while the control has the focus: its number (above) and the shift state.
+// The toolkit keeps none of these keys for its own focus chain: Tab reaches the program.
+using KeyHandler = std::function<void(int key, int shift)>;
+
+// A frame drawn over a picture box to show it has the keyboard's focus: its outermost pixel
+// in the dark colour, the two inside it in the light one. It is no part of the picture
+// (ReadPixels and the outline never see it).
+struct FocusMark {
+    bool shown = false;
+    Colour light = 0;
+    Colour dark = 0;
+    bool operator==(const FocusMark&) const = default;
+};
+
+// What a screen reader tells of a control. The kind decides how it is announced and pressed;
+// a control left at Default is announced by what the toolkit makes of it.
+enum class AccessibleRole { Default, Button, CheckButton, Link, Text, List };
+struct Accessible {
+    AccessibleRole role = AccessibleRole::Default;
+    std::string name;
+    std::string description;
+    bool checked = false;   // a check button's setting is on
+    bool available = true;  // false: a press does nothing now (a program not installed)
+    bool operator==(const Accessible&) const = default;
+};
+// The kinds a screen reader offers to press (texts, lists and the rest it does not).
+constexpr bool Pressable(AccessibleRole role) {
+    return role == AccessibleRole::Button || role == AccessibleRole::CheckButton ||
+           role == AccessibleRole::Link;
+}
+
 class Control {
   public:
     virtual ~Control() = default;
@@ -105,6 +146,11 @@ class Control {
 
     // A point of the control in screen pixels (ClientToScreen).
     virtual Point ClientToScreen(Point point) const = 0;
+
+    // What a screen reader tells of the control; pressing it through the screen reader is its
+    // Click, or a left press at its centre for a control without one.
+    virtual void SetAccessible(const Accessible& accessible) = 0;
+    virtual Accessible GetAccessible() const = 0;
 };
 
 // A picture box with a persistent 32-bit drawing surface: whatever is drawn stays until it is
@@ -150,6 +196,11 @@ class PictureBox : public Control {
     virtual void OnMouseMove(MouseHandler handler) = 0;
     // A left press and release on the control.
     virtual void OnClick(ClickHandler handler) = 0;
+    // Every key of the list above, pressed while the control has the focus.
+    virtual void OnKeyDown(KeyHandler handler) = 0;
+
+    virtual void SetFocusMark(const FocusMark& mark) = 0;
+    virtual FocusMark GetFocusMark() const = 0;
 };
 
 // The order of a sorted list: negative when a sorts before b, positive when after, 0 when the
@@ -162,7 +213,11 @@ class ListBox : public Control, public TextList {
     // Entries added from now on go after every entry that does not sort after them in this
     // order, so equal entries keep the order they came in; null adds them at the end.
     virtual void SetOrder(TextOrder order) = 0;
+    // Raised when the selection moves to an entry, by the mouse, the arrow keys or Select.
     virtual void OnClick(ClickHandler handler) = 0;
+    // Tab, Return and Escape pressed while the list has the focus; the arrow keys move its
+    // selection as a list's do, and Space is its own too.
+    virtual void OnKeyDown(KeyHandler handler) = 0;
 };
 
 // A one-line or wrapped text, centred.
@@ -204,6 +259,8 @@ class Form {
     virtual Timer& AddTimer() = 0;
 
     virtual void SetCaption(const std::string& caption) = 0;
+    // The window's name for a screen reader, whatever the caption.
+    virtual void SetAccessibleName(const std::string& name) = 0;
     virtual void SetIcon(const std::string& pictureName) = 0;
     virtual void SetPointer(Pointer pointer) = 0;
 

@@ -21,11 +21,13 @@ packages=(
   pulseaudio-utils
   libxcb1-dev libx11-dev libxext-dev
   x11-xserver-utils
-  picom xcompmgr icewm mutter xwayland dbus-daemon
+  picom xcompmgr icewm mutter xwayland
   curl
   clang libclang-rt-14-dev
   nginx
   appstream dpkg-dev file
+  # A screen reader's view in the tests: the accessibility bus and its python library.
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 if [ "${1:-}" = windows ]; then
   packages=("${windows[@]}")

@@ -124,6 +124,13 @@ if(TARGET vm_platform_form)
   target_compile_definitions(window_win32_form_tests PRIVATE
                              VM_ASSETS_DIR="Z:${CMAKE_SOURCE_DIR}/assets" UNICODE _UNICODE NOMINMAX)
 endif()
+# The form's controls as a screen reader asks for them, through the system's accessibility
+# library.
+if(TARGET vm_platform_form)
+  vm_add_windows_x11_test(window_win32_accessible_tests
+                          ${vm_win32_tests}/form_accessible_test.cpp LIBS vm_platform_form)
+  target_compile_definitions(window_win32_accessible_tests PRIVATE UNICODE _UNICODE NOMINMAX)
+endif()
 # The same form on a 192 dpi screen, scaled by 2.
 if(TARGET vm_platform_form)
   vm_add_windows_x11_test(window_win32_form_hidpi_tests
@@ -146,4 +153,10 @@ if(TARGET vm_platform_form)
                             $<TARGET_OBJECTS:vm_win32_form_scale_test>
                             DPI ${dpi} LIBS vm_platform_form vm_form_pictures_${scale})
   endforeach()
+endif()
+# The window Main used with the keyboard alone, keys typed through Windows' input.
+if(TARGET vm_main_window)
+  vm_add_windows_x11_test(window_win32_keyboard_tests ${vm_win32_tests}/keyboard_test.cpp
+                          LIBS vm_main_window)
+  target_compile_definitions(window_win32_keyboard_tests PRIVATE UNICODE _UNICODE NOMINMAX)
 endif()

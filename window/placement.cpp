@@ -4,6 +4,7 @@
 
 #include "app/program_values.h"
 #include "app/settings.h"
+#include "window/keyboard.h"
 #include "window/main_form.h"
 #include "window/shape.h"
 #include "window/sounds.h"
@@ -90,6 +91,8 @@ void ToggleShape() {
     if (Main == nullptr || Main->Window == nullptr) {
         return;
     }
+    // A panel opens without the keyboard's mark until a key is used on it.
+    ClearFocusMark();
     Main->Lng->SetVisible(false);
     Main->picShape(CurrentShape).SetVisible(false);
     CurrentShape = static_cast<std::int16_t>(1 - CurrentShape);
@@ -100,6 +103,10 @@ void ToggleShape() {
     Main->Window->Repaint();
     if (CurrentShape == 1) {
         Main->Lng->SetVisible(true);
+    } else {
+        // The closed emblem is the window's one control: it keeps the keyboard, so that Return
+        // opens it again however the panel was closed.
+        shown.SetFocus();
     }
     if (ToggleSound != 0) {
         PlayMenuSound(ToggleSound);

@@ -27,7 +27,8 @@ platform::Point DockPlace(DockingPlace place, const platform::Rect& workArea, in
 // next skin; another button on the closed shape does nothing. Only the button is used.
 void ShapeMouseDown(int index, int button, int shift, int x, int y);
 
-// What a left press on the shape does: open the closed emblem or close the open panel.
+// What a left press on the shape does: open the closed emblem or close the open panel. The
+// closed emblem takes the focus once shown.
 void ToggleShape();
 
 // Moves the window to its docking place and, unless SkipPointerMove (which it clears), puts

@@ -9,6 +9,7 @@
 #include "platform/common/display_scale.h"
 #include "platform/environment.h"
 #include "platform/form.h"
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_form_window.h"
 #include "platform/qt/qt_pictures.h"
@@ -64,6 +65,7 @@ class QtFormApplication final : public FormApplication {
         app_ = std::make_unique<QApplication>(argc, argv);
         qInstallMessageHandler(messagesBeforeStart);
         QApplication::setQuitOnLastWindowClosed(false);
+        qt::InstallAccessibleControls();
     }
     std::unique_ptr<Form> CreateForm() override { return qt::NewForm(); }
     int Run() override { return QApplication::exec(); }

@@ -5,8 +5,10 @@
 #include <QPalette>
 #include <QWidget>
 #include <string>
+#include <utility>
 
 #include "platform/form.h"
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_pictures.h"
 
 namespace platform::qt {
@@ -74,6 +76,16 @@ class ControlOn : public Widget, public Interface {
         return {p.x(), p.y()};
     }
 
+    // Name and description are the widget's own, which Qt's bridge hands on; kind, state and
+    // action are answered by the control's own interface (qt_accessible.cpp) where it has one.
+    void SetAccessible(const Accessible& accessible) override {
+        const Accessible before = std::exchange(accessible_, accessible);
+        this->setAccessibleName(QString::fromStdString(accessible_.name));
+        this->setAccessibleDescription(QString::fromStdString(accessible_.description));
+        AnnounceStateChange(this, before, accessible_);
+    }
+    Accessible GetAccessible() const override { return accessible_; }
+
   protected:
     virtual void ApplyColours() {
         QPalette palette = this->palette();
@@ -88,6 +100,7 @@ class ControlOn : public Widget, public Interface {
     Colour back_ = SystemWindowColour();
     Colour fore_ = SystemWindowTextColour();
     Pointer pointer_ = Pointer::Default;
+    Accessible accessible_;
 };
 
 }  // namespace platform::qt

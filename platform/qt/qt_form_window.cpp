@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_compositor.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_pictures.h"
@@ -26,7 +27,7 @@ QWidget* WidgetOf(Control* control) {
     return control ? dynamic_cast<QWidget*>(control) : nullptr;
 }
 
-class QtForm final : public QWidget, public Form {
+class QtForm final : public QWidget, public Form, public AccessibleSide {
   public:
     QtForm() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
         setAttribute(Qt::WA_QuitOnClose, false);
@@ -47,6 +48,13 @@ class QtForm final : public QWidget, public Form {
     void SetCaption(const std::string& caption) override {
         setWindowTitle(QString::fromStdString(caption));
     }
+    void SetAccessibleName(const std::string& name) override {
+        told_.name = name;
+        setAccessibleName(QString::fromStdString(name));
+    }
+    // A window to a screen reader, named by the program.
+    const Accessible& Told() const override { return told_; }
+    void Press() override {}
     void SetIcon(const std::string& pictureName) override {
         // Set once the event loop runs: the window can appear without it, and decoding it
         // loads an image plugin.
@@ -139,10 +147,10 @@ class QtForm final : public QWidget, public Form {
             if (composited) {
                 setAttribute(Qt::WA_TranslucentBackground);
             }
-            winId();
+            winId();  // create the native window, so its states can be set before mapping
             if (composited) {
                 qt::AskForNoShadow(this);
-            }  // create the native window, so its states can be set before mapping
+            }
             windowHandle()->installEventFilter(this);
             qt::SkipTaskbar(this);
             if (qt::DisplayScale() != 100 && !region_.empty()) {
@@ -243,6 +251,7 @@ class QtForm final : public QWidget, public Form {
     bool exposed_ = false;
     bool activated_ = false;
     ClickHandler activate_, shown_, close_;
+    Accessible told_;  // the window's name for a screen reader
 };
 
 // Qt ends a start it cannot make (a platform plugin that does not load) with a fatal message,

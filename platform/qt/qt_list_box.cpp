@@ -1,10 +1,12 @@
 // The list box on Qt: a list widget filled in the order it is given.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <string>
 
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_pictures.h"
 
 namespace platform::qt {
@@ -49,6 +51,8 @@ class QtListBox final : public ControlOn<ListBox, QListWidget> {
             at = low;
         }
         insertItem(at, item);
+        // A screen reader says the entry without the spaces that set it off on the screen.
+        this->item(at)->setData(Qt::AccessibleTextRole, item.trimmed());
     }
     int Count() const override { return count(); }
     std::string Item(int index) const override {
@@ -66,10 +70,25 @@ class QtListBox final : public ControlOn<ListBox, QListWidget> {
     }
     void SetOrder(TextOrder order) override { order_ = order; }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+    void OnKeyDown(KeyHandler handler) override { keyDown_ = std::move(handler); }
+
+  protected:
+    // Tab, Return and Escape go to the program; the list keeps the arrows and Space.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && keyDown_) {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (key.key() != Qt::Key_Space && !qt::IsArrowKey(key) &&
+                qt::RaiseKeyDown(key, keyDown_)) {
+                return true;
+            }
+        }
+        return QListWidget::event(event);
+    }
 
   private:
     TextOrder order_ = nullptr;  // null: in the order added
     ClickHandler click_;
+    KeyHandler keyDown_;
 };
 
 }  // namespace

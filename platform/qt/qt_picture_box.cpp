@@ -1,13 +1,16 @@
 // The picture box on Qt: a widget showing a 32-bit surface that keeps whatever is drawn on it.
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <optional>
 #include <string>
 
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_pictures.h"
 #include "platform/qt/qt_scale.h"
 #include "platform/qt/qt_see_through.h"
@@ -54,12 +57,26 @@ int ButtonsOf(Qt::MouseButtons buttons) {
            (buttons & Qt::MiddleButton ? MiddleButton : 0);
 }
 
-int ShiftOf(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
+// The frame of a focus mark: the dark outermost pixel, the light two inside it.
+void PaintFocusMark(QPainter& painter, const QRect& all, const FocusMark& mark) {
+    if (!mark.shown || all.width() < 6 || all.height() < 6) {
+        return;
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::NoPen);
+    const auto frame = [&](int inset, int depth, Colour colour) {
+        const QRect r = all.adjusted(inset, inset, -inset, -inset);
+        const QColor c = ToQColor(colour);
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), depth), c);
+        painter.fillRect(QRect(r.left(), r.bottom() - depth + 1, r.width(), depth), c);
+        painter.fillRect(QRect(r.left(), r.top(), depth, r.height()), c);
+        painter.fillRect(QRect(r.right() - depth + 1, r.top(), depth, r.height()), c);
+    };
+    frame(0, 1, mark.dark);
+    frame(1, 2, mark.light);
 }
 
-class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
+class QtPictureBox final : public ControlOn<PictureBox, QWidget>, public AccessibleSide {
   public:
     explicit QtPictureBox(QWidget* parent) : ControlOn(parent) {
         setMouseTracking(true);
@@ -191,6 +208,24 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     void OnMouseDown(MouseHandler handler) override { mouseDown_ = std::move(handler); }
     void OnMouseMove(MouseHandler handler) override { mouseMove_ = std::move(handler); }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+    void OnKeyDown(KeyHandler handler) override { keyDown_ = std::move(handler); }
+    void SetFocusMark(const FocusMark& mark) override {
+        if (mark != mark_) {
+            mark_ = mark;
+            update();
+        }
+    }
+    FocusMark GetFocusMark() const override { return mark_; }
+
+    const Accessible& Told() const override { return accessible_; }
+    // The control's click, or for one without (the emblem) a left press at its centre.
+    void Press() override {
+        if (click_) {
+            click_();
+        } else if (mouseDown_) {
+            mouseDown_(LeftButton, 0, width() / 2, height() / 2);
+        }
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -200,7 +235,16 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
         if (!surface.isNull()) {
             painter.drawImage(QPoint(0, 0), surface);
         }
+        PaintFocusMark(painter, rect(), mark_);
         qt::KeepToOutline(this, painter);
+    }
+    // Tab goes to the program like every other key, not to Qt's focus chain.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && keyDown_ &&
+            qt::RaiseKeyDown(*static_cast<QKeyEvent*>(event), keyDown_)) {
+            return true;
+        }
+        return QWidget::event(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
         const int button = ButtonOf(event->button());
@@ -312,6 +356,8 @@ class QtPictureBox final : public ControlOn<PictureBox, QWidget> {
     Colour fill_ = Rgb(0, 0, 0);
     MouseHandler mouseDown_, mouseMove_;
     ClickHandler click_;
+    KeyHandler keyDown_;
+    FocusMark mark_;
 };
 
 }  // namespace

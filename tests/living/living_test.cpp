@@ -250,6 +250,63 @@ TEST_F(LivingTest, FullRefreshGivesEveryControlItsTextFromTheLanguage) {
     EXPECT_EQ(M().BtnUpd->ToolTip(), Tip("A", 0x2001));
 }
 
+// What a screen reader is told of each control: its kind, its name in the chosen language
+// (unpadded), a program's name and whether it is there, a setting's state.
+TEST_F(LivingTest, FullRefreshTellsAScreenReaderEveryControlInTheLanguage) {
+    using platform::AccessibleRole;
+    ProgramEntry[4].Path = "C:\\Stitch\\Stitch.exe";
+    const std::string contact = MakerContact;
+    auto said = [](const std::string& tag, int id, const std::string& placeholder = "") {
+        const std::string tip = Tip(tag, id, placeholder);
+        return tip.substr(1, tip.size() - 2);
+    };
+    for (const std::string tag : {"A", "B"}) {
+        SCOPED_TRACE(tag);
+        const bool alpha = tag == "A";
+        // The printed captions name their panels.
+        const std::string caption10 = alpha ? "Write to us about anything at all" : "Hi";
+        const std::string caption6 = alpha ? "Happy stitching to every stitcher" : "Yo";
+        Settings.Language = alpha ? "Alpha" : "Beta";
+        LoadLanguage();
+        Settings.PlaySnds = alpha;
+        ApplySettings(0);
+        const struct {
+            platform::Control* control;
+            AccessibleRole role;
+            std::string name, description;
+            bool available, checked;
+        } cases[] = {
+            {&M().Btn(0), AccessibleRole::Button, said(tag, 3), "", true, false},
+            {&M().picShape(0), AccessibleRole::Button, said(tag, 1), "", true, false},
+            {&M().picShape(1), AccessibleRole::Button, said(tag, 2), "", true, false},
+            {&M().Btn(99), AccessibleRole::Text, caption10, said(tag, 7, contact), true, false},
+            {&M().Banner(2), AccessibleRole::Text, caption6, said(tag, 7, contact), true, false},
+            {M().Lng, AccessibleRole::List, said(tag, 0x1000), "", true, false},
+            {M().BtnUpd, AccessibleRole::Button, said(tag, 0x2000), "", false, false},
+            {&M().BtnCfg(0), AccessibleRole::CheckButton, said(tag, 0x1002), "", true, false},
+            {&M().BtnCfg(1), AccessibleRole::CheckButton,
+             said(tag, Settings.PlaySnds ? 0x1003 : 0x1004), "", true, Settings.PlaySnds},
+            {&M().BtnCfg(3), AccessibleRole::Button, said(tag, 0x1007), "", true, false},
+            {&M().Btn(1), AccessibleRole::Button, "Velorin Viewer & Converter",
+             said(tag, 5, ShownName(1)), false, false},
+            {&M().Btn(4), AccessibleRole::Button, ProgramCatalogue[3].name,
+             said(tag, 4, ShownName(4)), true, false},
+            {&M().Btn(101), AccessibleRole::Link, "www.velorinmenu.com", "", true, false},
+            {&M().Banner(0), AccessibleRole::Link, "www.velorinmenu.com/go/banner-ems", "", true,
+             false},
+        };
+        for (const auto& c : cases) {
+            const platform::Accessible told = c.control->GetAccessible();
+            SCOPED_TRACE(told.name);
+            EXPECT_EQ(told.role, c.role);
+            EXPECT_EQ(told.name, c.name);
+            EXPECT_EQ(told.description, c.description);
+            EXPECT_EQ(told.available, c.available);
+            EXPECT_EQ(told.checked, c.checked);
+        }
+    }
+}
+
 TEST_F(LivingTest, ConfigurationFacesStackingAndAutorunFollowTheSettings) {
     for (int bits = 0; bits < 8; ++bits) {
         Settings.WinOnTop = (bits & 1) != 0;

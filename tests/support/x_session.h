@@ -21,6 +21,9 @@ pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet = true,
 // Runs a program found on PATH to its end, its output discarded; true when it ended with
 // status 0.
 bool RunProgram(const std::vector<std::string>& args);
+// Runs a program found on PATH to its end; true when it ended with status 0. What it wrote on
+// its standard output is in `output`; its standard error goes to the test's.
+bool RunProgramOutput(const std::vector<std::string>& args, std::string& output);
 // Ends a program started so, and waits for it.
 void StopProgram(pid_t& pid);
 

@@ -1,5 +1,6 @@
 #include "platform/win32/form/child_window.h"
 
+#include "platform/win32/form/accessible.h"
 #include "platform/win32/form/metrics.h"
 #include "platform/win32/form/pictures.h"
 
@@ -103,6 +104,7 @@ void ChildWindow::Attach(HWND hwnd) {
 
 void ChildWindow::Detach() {
     RemovePropW(hwnd_, kOwnerProperty);
+    ForgetAccessibleSide(hwnd_);
     hwnd_ = nullptr;
 }
 
@@ -167,6 +169,24 @@ void ShowPointerIfOver(HWND window, Pointer pointer) {
 int ShiftState(WPARAM wParam) {
     return ((wParam & MK_SHIFT) != 0 ? 1 : 0) | ((wParam & MK_CONTROL) != 0 ? 2 : 0) |
            (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
+
+int KeyShiftState() {
+    return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
+
+bool RaiseKeyDown(WPARAM key, const KeyHandler& handler) {
+    const int number = static_cast<int>(key);
+    const bool known = number == KeyTab || number == KeyReturn || number == KeyEscape ||
+                       number == KeySpace || (number >= KeyLeft && number <= KeyDown);
+    if (!known || !handler) {
+        return false;
+    }
+    // A copy: the handler may replace the control's handlers.
+    KeyHandler raise = handler;
+    raise(number, KeyShiftState());
+    return true;
 }
 
 int ButtonState(WPARAM wParam) {

@@ -97,6 +97,11 @@ void ShowPointerIfOver(HWND window, Pointer pointer);
 
 // Mouse messages as the form's handlers take them, in the design's pixels.
 int ShiftState(WPARAM wParam);
+// The shift state (1 shift, 2 control, 4 alt) as a key message finds it.
+int KeyShiftState();
+// Raises the handler for a key message's key when it is one of the form's keys (platform/
+// form.h numbers them as Windows does); false for any other key.
+bool RaiseKeyDown(WPARAM key, const KeyHandler& handler);
 int ButtonState(WPARAM wParam);
 Point DesignPoint(LPARAM lParam);
 

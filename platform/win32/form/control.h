@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/form.h"
+#include "platform/win32/form/accessible.h"
 #include "platform/win32/form/child_window.h"
 #include "platform/win32/form/fonts.h"
 #include "platform/win32/form/metrics.h"
@@ -17,7 +18,7 @@
 namespace platform::win32 {
 
 template <class Interface>
-class ControlOn : public Interface, public ChildWindow {
+class ControlOn : public Interface, public ChildWindow, public AccessibleSide {
   public:
     // Every control draws at the screen's size: its fonts are drawn at the display scale.
     explicit ControlOn(FormContext& context) : context_(context) {}
@@ -144,8 +145,33 @@ class ControlOn : public Interface, public ChildWindow {
         return {ToDesign(p.x), ToDesign(p.y)};
     }
 
+    // Answered by Windows' own object of the window with what the program told (accessible.cpp).
+    void SetAccessible(const Accessible& accessible) override {
+        const Accessible before = std::exchange(accessible_, accessible);
+        if (hwnd_ == nullptr) {
+            return;
+        }
+        if (before.name != accessible_.name) {
+            NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+        }
+        if (before.checked != accessible_.checked || before.available != accessible_.available) {
+            NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+        }
+    }
+    Accessible GetAccessible() const override { return accessible_; }
+    const Accessible& Told() const override { return accessible_; }
+
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         switch (message) {
+            case WM_GETOBJECT:
+                if (AnswerGetObject(hwnd_, *this, wParam, lParam, result)) {
+                    return true;
+                }
+                break;
+            case kAccessiblePress:
+                Press();
+                result = 0;
+                return true;
             case WM_SETCURSOR:
                 if (reinterpret_cast<HWND>(wParam) == hwnd_ && LOWORD(lParam) == HTCLIENT) {
                     ::SetCursor(PointerCursor(pointer_));
@@ -278,6 +304,7 @@ class ControlOn : public Interface, public ChildWindow {
     HBRUSH brush_ = nullptr;
     HFONT font_ = nullptr;
     std::optional<FontSpec> fontSpec_;  // the font set; none: the desktop's
+    Accessible accessible_;
 };
 
 }  // namespace platform::win32

@@ -35,6 +35,7 @@ WinForm::~WinForm() {
     if (hwnd_ != nullptr) {
         // The controls' windows go first, while their objects still take their messages.
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        ForgetAccessibleSide(hwnd_);
         DestroyWindow(hwnd_);
     }
     controls_.clear();
@@ -235,6 +236,11 @@ LRESULT WinForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (reinterpret_cast<HWND>(wParam) == hwnd_ && LOWORD(lParam) == HTCLIENT) {
                 SetCursor(PointerCursor(pointer_));
                 return TRUE;
+            }
+            break;
+        case WM_GETOBJECT:
+            if (AnswerGetObject(hwnd_, *this, wParam, lParam, result)) {
+                return result;
             }
             break;
         case WM_TIMER:

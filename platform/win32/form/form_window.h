@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/win32/form/accessible.h"
 #include "platform/win32/form/child_window.h"
 #include "platform/win32/form/timer.h"
 
@@ -13,7 +14,7 @@
 
 namespace platform::win32 {
 
-class WinForm final : public Form {
+class WinForm final : public Form, public AccessibleSide {
   public:
     WinForm();
     ~WinForm() override;
@@ -26,6 +27,8 @@ class WinForm final : public Form {
     Timer& AddTimer() override;
 
     void SetCaption(const std::string& caption) override;
+    void SetAccessibleName(const std::string& name) override { told_.name = name; }
+    const Accessible& Told() const override { return told_; }
     void SetIcon(const std::string& pictureName) override;
     void SetPointer(Pointer pointer) override {
         pointer_ = pointer;
@@ -82,6 +85,7 @@ class WinForm final : public Form {
     bool shownOnce_ = false;
     bool activated_ = false;
     ClickHandler activate_, shown_, close_, displayChange_;
+    Accessible told_;  // the window's name for a screen reader
 };
 
 }  // namespace platform::win32

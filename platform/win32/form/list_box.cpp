@@ -80,6 +80,21 @@ void WinListBox::Select(int index) {
     SelectionMoved();
 }
 
+bool WinListBox::HandleOwn(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    const int key = static_cast<int>(wParam);
+    const bool programs = key == KeyTab || key == KeyReturn || key == KeyEscape;
+    if (message == WM_KEYDOWN && programs && keyDown_) {
+        result = 0;
+        return RaiseKeyDown(wParam, keyDown_);
+    }
+    // Their characters would make the list search its entries for them.
+    if (message == WM_CHAR && (key == '\t' || key == '\r' || key == 27) && keyDown_) {
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
 HBRUSH WinListBox::Colours(HDC dc) {
     SetTextColor(dc, fore_);
     SetBkColor(dc, back_);

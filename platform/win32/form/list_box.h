@@ -20,12 +20,14 @@ class WinListBox final : public ControlOn<ListBox> {
     void Select(int index) override;
     void SetOrder(TextOrder order) override { order_ = order; }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+    void OnKeyDown(KeyHandler handler) override { keyDown_ = std::move(handler); }
 
     HBRUSH Colours(HDC dc) override;
     void Notify(int code) override;
 
   protected:
-    bool HandleOwn(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
+    // Tab, Return and Escape go to the program; the list keeps the arrows and Space.
+    bool HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // A standard LISTBOX, filled with the entries and the selection it had while waiting.
     void MakeWindow(HWND parent, DWORD style, const RECT& bounds) override;
 
@@ -38,6 +40,7 @@ class WinListBox final : public ControlOn<ListBox> {
     int selected_ = -1;               // the selected entry while there is no window
     TextOrder order_ = nullptr;       // null: in the order added
     ClickHandler click_;
+    KeyHandler keyDown_;
 };
 
 }  // namespace platform::win32

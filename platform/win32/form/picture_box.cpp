@@ -45,6 +45,28 @@ void TextAt(HDC dc, int x, int y, const std::wstring& text, Colour colour) {
     TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
+// The frame of a focus mark in the screen's pixels: the dark outermost, the light inside it.
+void PaintFocusMark(HDC dc, const RECT& all, const FocusMark& mark) {
+    const int one = ToScreen(1);
+    if (!mark.shown || all.right - all.left < 6 * one || all.bottom - all.top < 6 * one) {
+        return;
+    }
+    const auto frame = [&](int inset, int depth, Colour colour) {
+        const RECT r{all.left + inset, all.top + inset, all.right - inset, all.bottom - inset};
+        HBRUSH brush = CreateSolidBrush(colour);
+        const RECT sides[4] = {{r.left, r.top, r.right, r.top + depth},
+                               {r.left, r.bottom - depth, r.right, r.bottom},
+                               {r.left, r.top, r.left + depth, r.bottom},
+                               {r.right - depth, r.top, r.right, r.bottom}};
+        for (const RECT& side : sides) {
+            FillRect(dc, &side, brush);
+        }
+        DeleteObject(brush);
+    };
+    frame(0, one, mark.dark);
+    frame(one, 2 * one, mark.light);
+}
+
 }  // namespace
 
 WinPictureBox::WinPictureBox(FormContext& context, ChildWindow* container) : ControlOn(context) {
@@ -346,10 +368,18 @@ void WinPictureBox::RedrawAtScale() {
     StartDrawing({}, false);
 }
 
+void WinPictureBox::SetFocusMark(const FocusMark& mark) {
+    if (mark != mark_) {
+        mark_ = mark;
+        Changed();
+    }
+}
+
 void WinPictureBox::Paint() {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(hwnd_, &paint);
     const DibSurface& surface = Surface();
+    const int saved = SaveDC(dc);
     if (!surface.Empty()) {
         // The surface is in the screen's pixels already: shown pixel for pixel.
         const int w = surface.Width(), h = surface.Height();
@@ -357,7 +387,21 @@ void WinPictureBox::Paint() {
         ExcludeClipRect(dc, 0, 0, w, h);
     }
     FillBack(dc);
+    RestoreDC(dc, saved);
+    RECT all{};
+    GetClientRect(hwnd_, &all);
+    PaintFocusMark(dc, all, mark_);
     EndPaint(hwnd_, &paint);
+}
+
+void WinPictureBox::Press() {
+    if (click_) {
+        ClickHandler handler = click_;
+        handler();
+    } else if (mouseDown_) {
+        MouseHandler handler = mouseDown_;
+        handler(LeftButton, 0, width_ / 2, height_ / 2);
+    }
 }
 
 bool WinPictureBox::HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -420,6 +464,12 @@ bool WinPictureBox::HandleOwn(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
                 handler(ButtonState(wParam), ShiftState(wParam), p.x, p.y);
             }
             return true;
+        // Every key reaches the control, Tab and the arrows among them.
+        case WM_GETDLGCODE:
+            result = DLGC_WANTALLKEYS;
+            return true;
+        case WM_KEYDOWN:
+            return RaiseKeyDown(wParam, keyDown_);
         case WM_SHOWWINDOW:
             if (wParam == FALSE) {
                 leftPressed_ = false;

@@ -38,6 +38,12 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     void OnMouseDown(MouseHandler handler) override { mouseDown_ = std::move(handler); }
     void OnMouseMove(MouseHandler handler) override { mouseMove_ = std::move(handler); }
     void OnClick(ClickHandler handler) override { click_ = std::move(handler); }
+    void OnKeyDown(KeyHandler handler) override { keyDown_ = std::move(handler); }
+    void SetFocusMark(const FocusMark& mark) override;
+    FocusMark GetFocusMark() const override { return mark_; }
+
+    // The control's click, or for one without (the emblem) a left press at its centre.
+    void Press() override;
 
     void Rescale() override;
     void RedrawAtScale() override;
@@ -79,6 +85,8 @@ class WinPictureBox final : public ControlOn<PictureBox> {
     Colour fill_ = Rgb(0, 0, 0);
     MouseHandler mouseDown_, mouseMove_;
     ClickHandler click_;
+    KeyHandler keyDown_;
+    FocusMark mark_;
 };
 
 }  // namespace platform::win32

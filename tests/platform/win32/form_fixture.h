@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/form.h"
 
@@ -51,6 +52,28 @@ class Win32FormFixture : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+
+    // A key pressed and released through Windows' input, as the keyboard sends it, with Shift
+    // held when asked.
+    static void TypeKey(WORD key, bool shift = false) {
+        std::vector<INPUT> inputs;
+        const auto add = [&](WORD vk, DWORD flags) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = vk;
+            input.ki.dwFlags = flags;
+            inputs.push_back(input);
+        };
+        if (shift) {
+            add(VK_SHIFT, 0);
+        }
+        add(key, 0);
+        add(key, KEYEVENTF_KEYUP);
+        if (shift) {
+            add(VK_SHIFT, KEYEVENTF_KEYUP);
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     }
 
     static inline std::unique_ptr<platform::FormApplication> application;

@@ -610,3 +610,83 @@ TEST_F(Win32FormTest, MovesThePointerAndReadsItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour of a pixel of a window as the screen shows it (RGB, red lowest).
+platform::Colour ShownPixel(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return static_cast<platform::Colour>(colour);
+}
+
+TEST_F(Win32FormTest, KeysReachTheFocusedControlTabAmongThemAndTheListKeepsItsArrows) {
+    platform::PictureBox& panel = form_->AddPictureBox(nullptr);
+    panel.SetBounds(0, 0, 120, 90);
+    platform::PictureBox& button = form_->AddPictureBox(&panel);
+    button.SetBounds(20, 10, 30, 30);
+    button.SetBackColour(Rgb(255, 255, 255));
+    platform::ListBox& list = form_->AddListBox(&panel);
+    list.SetBounds(0, 50, 60, 40);
+    for (const char* entry : {"a", "b", "c"}) {
+        list.Add(entry);
+    }
+    list.Select(0);
+    std::vector<std::vector<int>> buttonKeys, listKeys;
+    int listClicks = 0;
+    button.OnKeyDown([&](int key, int shift) { buttonKeys.push_back({key, shift}); });
+    list.OnKeyDown([&](int key, int shift) { listKeys.push_back({key, shift}); });
+    list.OnClick([&] { ++listClicks; });
+    form_->Show();
+    SetForegroundWindow(Window());
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == Window(); }));
+    ASSERT_TRUE(button.SetFocus());
+    ASSERT_TRUE(WaitFor([&] { return GetFocus() != nullptr; }));
+
+    const std::vector<std::vector<int>> expected = {
+        {platform::KeyTab, 0},   {platform::KeyTab, 1},    {platform::KeyReturn, 0},
+        {platform::KeySpace, 0}, {platform::KeyEscape, 0}, {platform::KeyLeft, 0},
+        {platform::KeyDown, 0}};
+    TypeKey(VK_TAB);
+    TypeKey(VK_TAB, true);
+    for (const WORD key : {VK_RETURN, VK_SPACE, VK_ESCAPE, VK_LEFT, VK_DOWN}) {
+        TypeKey(key);
+    }
+    ASSERT_TRUE(WaitFor([&] { return buttonKeys.size() >= expected.size(); }));
+    EXPECT_EQ(buttonKeys, expected);
+
+    // The list: Down moves its selection (a Click), Tab, Return and Escape go to the program.
+    ASSERT_TRUE(list.SetFocus());
+    listClicks = 0;
+    TypeKey(VK_DOWN);
+    TypeKey(VK_TAB);
+    TypeKey(VK_RETURN);
+    TypeKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return listKeys.size() >= 3; }));
+    EXPECT_EQ(list.SelectedIndex(), 1);
+    EXPECT_EQ(listClicks, 1);
+    EXPECT_EQ(listKeys,
+              (std::vector<std::vector<int>>{
+                  {platform::KeyTab, 0}, {platform::KeyReturn, 0}, {platform::KeyEscape, 0}}));
+
+    // The focus mark: drawn over the picture, never part of it.
+    const std::vector<std::uint32_t> picture = button.ReadPixels();
+    HWND buttonWindow = ChildWindowFromPointEx(ChildAt(Window(), 1, 1), POINT{25, 15}, CWP_ALL);
+    ASSERT_NE(buttonWindow, nullptr);
+    const platform::FocusMark mark{true, Rgb(255, 236, 64), Rgb(44, 44, 6)};
+    button.SetFocusMark(mark);
+    EXPECT_EQ(button.GetFocusMark(), mark);
+    UpdateWindow(buttonWindow);
+    EXPECT_EQ(ShownPixel(buttonWindow, 0, 15), mark.dark);
+    EXPECT_EQ(ShownPixel(buttonWindow, 1, 15), mark.light);
+    EXPECT_EQ(ShownPixel(buttonWindow, 2, 15), mark.light);
+    EXPECT_EQ(ShownPixel(buttonWindow, 15, 29), mark.dark);
+    EXPECT_EQ(ShownPixel(buttonWindow, 15, 15), Rgb(255, 255, 255));
+    EXPECT_EQ(button.ReadPixels(), picture);
+    button.SetFocusMark({});
+    UpdateWindow(buttonWindow);
+    EXPECT_EQ(ShownPixel(buttonWindow, 1, 15), Rgb(255, 255, 255));
+}
+
+}  // namespace
