@@ -14,6 +14,7 @@
 #include "platform/qt/qt_region.h"
 #include "platform/qt/qt_scale.h"
 #include "platform/qt/qt_x11.h"
+#include "platform/qt/qt_x11_work_area.h"
 
 namespace platform::qt {
 namespace {
@@ -25,6 +26,11 @@ QWidget* WidgetOf(Control* control) {
 class QtForm final : public QWidget, public Form {
   public:
     QtForm() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+        // Where the window manager puts a window wherever it likes, only a window it does
+        // not manage stands at its docking place.
+        if (qt::WindowManagerPlacesWindows()) {
+            setWindowFlag(Qt::X11BypassWindowManagerHint);
+        }
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -134,6 +140,9 @@ class QtForm final : public QWidget, public Form {
     void OnActivate(ClickHandler handler) override { activate_ = std::move(handler); }
     void OnFirstShown(ClickHandler handler) override { shown_ = std::move(handler); }
     void OnClose(ClickHandler handler) override { close_ = std::move(handler); }
+    void OnDisplayChange(ClickHandler handler) override {
+        qt::WatchWorkArea(this, std::move(handler));
+    }
     std::uint64_t NativeId() const override {
         return windowHandle() != nullptr && windowHandle()->handle() != nullptr ? winId() : 0;
     }
@@ -149,6 +158,14 @@ class QtForm final : public QWidget, public Form {
             if (moved_) {
                 move(wanted_ + QPoint(1, 0));
                 move(wanted_);
+                // Some (i3) place a new window once more after showing it; a later look puts
+                // it back where it was docked.
+                QTimer::singleShot(250, this, [this]() {
+                    if (isVisible() && pos() != wanted_) {
+                        move(wanted_ + QPoint(1, 0));
+                        move(wanted_);
+                    }
+                });
             }
             qt::SkipTaskbar(this);
             if (shown_) {
