@@ -336,6 +336,7 @@ TEST_F(WorkAreaX11Test, EveryPlaceIsExactOnWaylandDesktops) {
             chmod(Native("home/sway/config").c_str(), 0644);
             chmod(Native("home/sway").c_str(), 0755);
             chmod(Native("home").c_str(), 0755);
+            chmod(Native("run").c_str(), 0755);
             chmod(Native("").c_str(), 0755);
             command.insert(command.begin(), asUser.begin(), asUser.end());
         }
