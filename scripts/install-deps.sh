@@ -25,6 +25,7 @@ packages=(
   clang libclang-rt-14-dev
   nginx
   appstream dpkg-dev file
+  i3-wm tint2 mutter kwin-wayland sway xwayland dbus-daemon
 )
 if [ "${1:-}" = windows ]; then
   packages=("${windows[@]}")
