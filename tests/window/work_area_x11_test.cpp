@@ -1,7 +1,7 @@
 // The program on desktops whose panels reserve an edge, and on Wayland desktops: i3 with i3bar
-// (i3 tells no work area) and a tint2 panel on the primary of two screens (where _NET_WORKAREA
-// spans the whole desktop), every place inside what the panel leaves and following the panel
-// when it changes while the program runs; mutter, KWin and sway through XWayland.
+// (i3 tells no work area), icewm and a tint2 panel on the primary of two screens (where
+// _NET_WORKAREA spans the whole desktop), every place inside what the panel leaves and following
+// the panel when it changes while the program runs; mutter, KWin and sway through XWayland.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -188,19 +188,23 @@ TEST_F(WorkAreaX11Test, EveryPlaceLiesInsideWhatThePanelsLeaveAndFollowsAPanelCh
         std::string primary, other;  // two RandR monitors, or the one screen when empty
         const char* panelClass;
         bool tint2;
+        bool keepsWindowsInside;  // moves a window that does not fit the work area whole
     } desktops[] = {
-        {"i3 with i3bar", {"i3", "-c", Native("home/i3/config")}, "", "", "i3bar", false},
+        {"i3 with i3bar", {"i3", "-c", Native("home/i3/config")}, "", "", "i3bar", false, false},
+        {"icewm", {"icewm"}, "", "", "TaskBar", false, true},
         {"tint2 on the primary, right of the other",
          {"openbox", "--sm-disable"},
          "1280x800+1280+0",
          "1280x800+0+0",
          "Tint2",
+         true,
          true},
         {"tint2 on the primary, below the other",
          {"openbox", "--sm-disable"},
          "1280x800+0+800",
          "1280x800+0+0",
          "Tint2",
+         true,
          true},
     };
     for (const Desktop& d : desktops) {
@@ -242,8 +246,8 @@ TEST_F(WorkAreaX11Test, EveryPlaceLiesInsideWhatThePanelsLeaveAndFollowsAPanelCh
                     << docked.x << "," << docked.y << " instead of " << want.x << "," << want.y;
             }
             // Where the window stands, wherever the window manager leaves the whole window
-            // there: the closed window still has the open panel's size, which openbox keeps
-            // inside the work area.
+            // there: the closed window still has the open panel's size, which openbox and icewm
+            // keep inside the work area.
             const platform::Point at = menu.Closed();
             const bool fits = want.x + 301 <= area.right && want.y + 455 <= area.bottom;
             if (i3Moves) {
@@ -252,7 +256,7 @@ TEST_F(WorkAreaX11Test, EveryPlaceLiesInsideWhatThePanelsLeaveAndFollowsAPanelCh
                 EXPECT_TRUE(at.x == want.x && at.y >= want.y && at.y <= want.y + 20 &&
                             at.y + kEmblemHeight <= area.bottom)
                     << at.x << "," << at.y << " instead of " << want.x << "," << want.y;
-            } else if (fits || !d.tint2) {
+            } else if (fits || !d.keepsWindowsInside) {
                 EXPECT_EQ(at, want)
                     << at.x << "," << at.y << " instead of " << want.x << "," << want.y;
             }
