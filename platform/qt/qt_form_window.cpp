@@ -158,14 +158,6 @@ class QtForm final : public QWidget, public Form {
             if (moved_) {
                 move(wanted_ + QPoint(1, 0));
                 move(wanted_);
-                // Some (i3) place a new window once more after showing it; a later look puts
-                // it back where it was docked.
-                QTimer::singleShot(250, this, [this]() {
-                    if (isVisible() && pos() != wanted_) {
-                        move(wanted_ + QPoint(1, 0));
-                        move(wanted_);
-                    }
-                });
             }
             qt::SkipTaskbar(this);
             if (shown_) {
