@@ -298,8 +298,9 @@ class Form {
     // Raised after the window's screen changed its scale or its size (the window moved to
     // another screen, or the display settings changed), once the backend shows the window and
     // what was drawn on it at the new scale: the program cuts the outline and docks again.
-    // Without it the window keeps its place; a backend that keeps the scale it started at
-    // need not raise it.
+    // Raised too when the work area changed (a panel added, moved or resized, a screen
+    // plugged in or made primary). Without it the window keeps its place; a backend that
+    // keeps the scale it started at need not raise it.
     virtual void OnDisplayChange(ClickHandler handler) { static_cast<void>(handler); }
 
     // A native identifier of the window (an X window id), 0 when it has none.

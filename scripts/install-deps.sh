@@ -21,13 +21,15 @@ packages=(
   pulseaudio-utils
   libxcb1-dev libx11-dev libxext-dev
   x11-xserver-utils
-  picom xcompmgr icewm mutter xwayland
   curl
   clang libclang-rt-14-dev
   nginx
   appstream dpkg-dev file
   # A screen reader's view in the tests: the accessibility bus and its python library.
   at-spi2-core python3-pyatspi dbus-daemon
+  # The desktops the tests start: compositors, window managers, panels, and Wayland
+  # compositors with their XWayland.
+  picom xcompmgr icewm i3-wm tint2 mutter kwin-wayland sway xwayland
 )
 if [ "${1:-}" = windows ]; then
   packages=("${windows[@]}")

@@ -37,20 +37,6 @@ std::optional<std::string> WindowPlatform(std::string& problem) {
 
 namespace {
 
-// A property's bytes, at most 64 KiB of them; empty when it is not there.
-std::string PropertyBytes(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                          xcb_atom_t type) {
-    std::string bytes;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 1 << 14), nullptr);
-    if (reply != nullptr) {
-        bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                     static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-        std::free(reply);
-    }
-    return bytes;
-}
-
 // The Xft.dpi resource: one resource a line, "Xft.dpi:\t120", the value possibly fractional.
 int ResourceDpi(xcb_connection_t* connection, const xcb_screen_t& screen) {
     const std::string text =

@@ -19,6 +19,7 @@
 #include "platform/qt/qt_scale.h"
 #include "platform/qt/qt_see_through.h"
 #include "platform/qt/qt_x11.h"
+#include "platform/qt/qt_x11_work_area.h"
 
 namespace platform::qt {
 namespace {
@@ -30,6 +31,11 @@ QWidget* WidgetOf(Control* control) {
 class QtForm final : public QWidget, public Form, public AccessibleSide {
   public:
     QtForm() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+        // Where the window manager puts a window wherever it likes, only a window it does
+        // not manage stands at its docking place.
+        if (qt::WindowManagerPlacesWindows()) {
+            setWindowFlag(Qt::X11BypassWindowManagerHint);
+        }
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::NoFocus);
         size_ = {width(), height()};
@@ -168,6 +174,9 @@ class QtForm final : public QWidget, public Form, public AccessibleSide {
     void OnActivate(ClickHandler handler) override { activate_ = std::move(handler); }
     void OnFirstShown(ClickHandler handler) override { shown_ = std::move(handler); }
     void OnClose(ClickHandler handler) override { close_ = std::move(handler); }
+    void OnDisplayChange(ClickHandler handler) override {
+        qt::WatchWorkArea(this, std::move(handler));
+    }
     std::uint64_t NativeId() const override {
         return windowHandle() != nullptr && windowHandle()->handle() != nullptr ? winId() : 0;
     }

@@ -4,10 +4,13 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <algorithm>
+#include <optional>
 
 #include "platform/form.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_scale.h"
+#include "platform/qt/qt_x11_work_area.h"
 
 namespace platform {
 
@@ -24,8 +27,19 @@ Rect WorkArea() {
     if (screen == nullptr) {
         return {};
     }
+    // Qt takes _NET_WORKAREA where it is exact (one screen); the docks' struts say the rest.
     const QRect area = screen->availableGeometry();
-    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    Rect work{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    if (const std::optional<Rect> struts = qt::X11StrutWorkArea()) {
+        work.left = std::max(work.left, struts->left);
+        work.top = std::max(work.top, struts->top);
+        work.right = std::min(work.right, struts->right);
+        work.bottom = std::min(work.bottom, struts->bottom);
+        if (work.left >= work.right || work.top >= work.bottom) {
+            return *struts;
+        }
+    }
+    return work;
 }
 
 // Drawn at a display scale, a pixel the modules speak is the design's pixel, 15 twips as at

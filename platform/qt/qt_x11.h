@@ -4,12 +4,18 @@
 
 #include <QRegion>
 #include <QWidget>
+#include <string>
 
 namespace platform::qt {
 
 // The atom of a name on an X connection, made when the server does not know it yet;
 // XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t Atom(xcb_connection_t* c, const char* name);
+
+// A window's property of a type, its bytes, at most 64 KiB of them; empty when it is not
+// there.
+std::string PropertyBytes(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                          xcb_atom_t type);
 
 // Keeps the window out of the task bar and the pager (_NET_WM_STATE_SKIP_TASKBAR and
 // _NET_WM_STATE_SKIP_PAGER). Before the window is mapped the state is written as a property,

@@ -43,6 +43,18 @@ bool MenuOnX::Start(const std::vector<std::string>& command, int ms) {
     return pid_ > 0 && Attach(ms);
 }
 
+bool MenuOnX::StartShown(const std::vector<std::string>& command, int ms) {
+    Stop();
+    pid_ = SpawnProgram(command);
+    if (pid_ <= 0 || !Eventually([&] { return (window_ = MenuWindow()) != 0; }, ms)) {
+        return false;
+    }
+    // The program docks and puts the pointer on the emblem before it shows the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    closed_ = session_.Origin(window_);
+    return true;
+}
+
 bool MenuOnX::Attach(int ms) {
     if (!Eventually([&] { return (window_ = MenuWindow()) != 0; }, ms)) {
         return false;

@@ -27,6 +27,9 @@ class MenuOnX {
     // Starts the program and waits until its emblem is shown and docked with the pointer on
     // it, as the start-up leaves it. False when that does not happen within ms milliseconds.
     bool Start(const std::vector<std::string>& command, int ms = 20000);
+    // Starts the program and waits only until its window is shown, wherever the window
+    // manager let it stand; the pointer then rests where the program put it on the emblem.
+    bool StartShown(const std::vector<std::string>& command, int ms = 20000);
     // The same wait for a program that something else started (an installer); Pid() stays -1.
     bool Attach(int ms = 20000);
     // The closed emblem's origin on the screen.

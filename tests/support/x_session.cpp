@@ -120,6 +120,18 @@ void StopProgram(pid_t& pid) {
     }
 }
 
+bool SetMonitors(const std::string& primary, const std::string& other) {
+    auto geometry = [](const std::string& g) {
+        // xrandr wants the physical size too: w/mmw x h/mmh.
+        const std::size_t x = g.find('x'), plus = g.find('+');
+        return g.substr(0, x) + "/270x" + g.substr(x + 1, plus - x - 1) + "/200" + g.substr(plus);
+    };
+    RunProgram({"xrandr", "--delmonitor", "primary"});
+    RunProgram({"xrandr", "--delmonitor", "other"});
+    return RunProgram({"xrandr", "--setmonitor", "*primary", geometry(primary), "screen"}) &&
+           RunProgram({"xrandr", "--setmonitor", "other", geometry(other), "none"});
+}
+
 void PaceClicks() {
     static std::chrono::steady_clock::time_point last;
     std::this_thread::sleep_until(last + std::chrono::milliseconds(500));
@@ -157,16 +169,22 @@ bool XSession::Start(const std::string& screen, const std::vector<std::string>& 
     }
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
-    openbox_ = SpawnProgram(windowManager);
+    const bool openbox = windowManager.empty();
+    manager_ =
+        SpawnProgram(openbox ? std::vector<std::string>{"openbox", "--sm-disable"} : windowManager);
     dpy_ = XOpenDisplay(display_.c_str());
-    if (dpy_ == nullptr || openbox_ <= 0) {
+    if (dpy_ == nullptr || manager_ <= 0) {
         return false;
     }
-    // The window manager is ready once it has published the work area, the last of its
-    // announcements on the root window; a window mapped earlier may be lost to it.
+    // Openbox is ready once it has published the work area, the last of its announcements on
+    // the root window; a window mapped earlier may be lost to it. Others (i3 publishes no
+    // work area) get a moment after announcing themselves.
     for (int i = 0; i < 1000; ++i) {
         if (HasProperty(dpy_, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) &&
-            HasProperty(dpy_, "_NET_WORKAREA", XA_CARDINAL)) {
+            (!openbox || HasProperty(dpy_, "_NET_WORKAREA", XA_CARDINAL))) {
+            if (!openbox) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             return true;
         }
@@ -176,14 +194,10 @@ bool XSession::Start(const std::string& screen, const std::vector<std::string>& 
 }
 
 bool XSession::Attach(const std::string& display) {
-    if (dpy_ != nullptr) {
-        return false;
-    }
-    dpy_ = XOpenDisplay(display.c_str());
-    if (dpy_ != nullptr) {
-        display_ = display;
-        setenv("DISPLAY", display_.c_str(), 1);
-    }
+    Stop();
+    display_ = display;
+    setenv("DISPLAY", display_.c_str(), 1);
+    dpy_ = XOpenDisplay(display_.c_str());
     return dpy_ != nullptr;
 }
 
@@ -192,7 +206,7 @@ void XSession::Stop() {
         XCloseDisplay(dpy_);
         dpy_ = nullptr;
     }
-    StopProgram(openbox_);
+    StopProgram(manager_);
     StopProgram(xvfb_);
 }
 

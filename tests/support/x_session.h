@@ -27,6 +27,11 @@ bool RunProgramOutput(const std::vector<std::string>& args, std::string& output)
 // Ends a program started so, and waits for it.
 void StopProgram(pid_t& pid);
 
+// Two RandR monitors on the session's one screen: the primary one (which shows the server's
+// output) and another, each "WxH+X+Y"; monitors of an earlier layout are replaced. False
+// when xrandr cannot set them.
+bool SetMonitors(const std::string& primary, const std::string& other);
+
 // Waits until a double-click's time has passed since the last click paced here (500 ms, more
 // than Qt's 400), so that a test's separate clicks at one place stay separate clicks: two
 // presses in quicker succession make a double-click, as for a user.
@@ -40,12 +45,12 @@ class XSession {
   public:
     ~XSession() { Stop(); }
     // Starts both and sets DISPLAY; true once the window manager has announced itself. The
-    // screen's size and depth as Xvfb takes them; another window manager's command may stand
-    // in for openbox.
+    // screen's size and depth as Xvfb takes them; another window manager's command in place
+    // of openbox's.
     bool Start(const std::string& screen = "1024x768x24",
-               const std::vector<std::string>& windowManager = {"openbox", "--sm-disable"});
-    // Uses a display that something else serves (an XWayland the test started) and sets
-    // DISPLAY; Stop then only lets it go.
+               const std::vector<std::string>& windowManager = {});
+    // Uses a display that something else started (a Wayland compositor's XWayland) and sets
+    // DISPLAY; Stop() then only closes the connection. False when it does not answer.
     bool Attach(const std::string& display);
     void Stop();
     Display* Dpy() const { return dpy_; }
@@ -69,7 +74,7 @@ class XSession {
     bool HasState(unsigned long window, const char* state) const;
 
   private:
-    pid_t xvfb_ = -1, openbox_ = -1;
+    pid_t xvfb_ = -1, manager_ = -1;
     std::string display_;
     Display* dpy_ = nullptr;
 };

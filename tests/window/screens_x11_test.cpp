@@ -26,20 +26,6 @@ class ScreensX11Test : public TempTreeTest {
         SuppressDbusLeakReports();
         SetEnv("PULSE_SERVER", "unix:" + Native("run/no-sound-server"));
     }
-    // Two monitors: the primary one (which shows the server's one output) and another; each
-    // "WxH+X+Y". Monitors of an earlier layout are replaced.
-    static bool SetMonitors(const std::string& primary, const std::string& other) {
-        auto geometry = [](const std::string& g) {
-            // xrandr wants the physical size too: w/mmw x h/mmh.
-            const std::size_t x = g.find('x'), plus = g.find('+');
-            return g.substr(0, x) + "/270x" + g.substr(x + 1, plus - x - 1) + "/200" +
-                   g.substr(plus);
-        };
-        RunProgram({"xrandr", "--delmonitor", "primary"});
-        RunProgram({"xrandr", "--delmonitor", "other"});
-        return RunProgram({"xrandr", "--setmonitor", "*primary", geometry(primary), "screen"}) &&
-               RunProgram({"xrandr", "--setmonitor", "other", geometry(other), "none"});
-    }
 };
 
 TEST_F(ScreensX11Test, ThePrimaryScreensPlacesWhereverItLiesOnTheDesktop) {
