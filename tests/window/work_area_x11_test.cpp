@@ -207,12 +207,16 @@ TEST_F(WorkAreaX11Test, EveryPlaceLiesInsideWhatThePanelsLeaveAndFollowsAPanelCh
     for (const Desktop& d : desktops) {
         SCOPED_TRACE(d.name);
         const bool two = !d.primary.empty();
-        ASSERT_TRUE(session_.Start(two ? "2560x1600x24" : "1280x800x24", d.windowManager))
+        const bool right = d.primary.find("+1280+") != std::string::npos;
+        // The screen is the monitors' bounding box, as on a real desktop: a panel's strut is
+        // measured from the screen's edge, and openbox keeps windows out of what a strut
+        // reserves across the whole width.
+        const char* screen = !two ? "1280x800x24" : right ? "2560x800x24" : "1280x1600x24";
+        ASSERT_TRUE(session_.Start(screen, d.windowManager))
             << "Xvfb and the window manager are needed";
         platform::Rect monitor{0, 0, 1280, 800};
         if (two) {
             ASSERT_TRUE(SetMonitors(d.primary, d.other)) << "xrandr is needed";
-            const bool right = d.primary.find("+1280+") != std::string::npos;
             monitor =
                 right ? platform::Rect{1280, 0, 2560, 800} : platform::Rect{0, 800, 1280, 1600};
         }
@@ -255,8 +259,7 @@ TEST_F(WorkAreaX11Test, EveryPlaceLiesInsideWhatThePanelsLeaveAndFollowsAPanelCh
                 EXPECT_EQ(at, want)
                     << at.x << "," << at.y << " instead of " << want.x << "," << want.y;
             }
-            if (d.tint2 && p.position == 34 && two &&
-                d.primary.find("+1280+") != std::string::npos) {
+            if (d.tint2 && p.position == 34 && two && right) {
                 // The panel grows while the program runs: the emblem moves up with its edge.
                 WriteFile("home/tint2rc", Tint2Config(60));
                 kill(panel_, SIGUSR1);
