@@ -46,12 +46,34 @@ bool HasProperty(Display* dpy, const char* name, Atom type) {
 
 }  // namespace
 
-pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet, const std::string& log) {
+namespace {
+
+// Starts a program found on PATH with the file actions given, in a process group of its own
+// when asked; -1 when it cannot start.
+pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions,
+            bool ownGroup) {
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+}  // namespace
+
+pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet, const std::string& log) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!log.empty()) {
@@ -62,12 +84,32 @@ pid_t SpawnProgram(const std::vector<std::string>& args, bool quiet, const std::
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
+    const pid_t pid = Spawn(args, actions, false);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+pid_t SpawnGroup(const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const pid_t pid = Spawn(args, actions, true);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void EndGroup(pid_t& leader) {
+    if (leader <= 0) {
+        return;
+    }
+    kill(-leader, SIGTERM);
+    waitpid(leader, nullptr, 0);
+    for (int i = 0; i < 250 && kill(-leader, 0) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-leader, SIGKILL);
+    leader = -1;
 }
 
 bool RunProgram(const std::vector<std::string>& args) {
@@ -83,18 +125,10 @@ bool RunProgramOutput(const std::vector<std::string>& args, std::string& output)
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return false;
     }
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
+    const pid_t pid = Spawn(args, actions, false);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     char buffer[4096];

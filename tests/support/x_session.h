@@ -26,6 +26,11 @@ bool RunProgram(const std::vector<std::string>& args);
 bool RunProgramOutput(const std::vector<std::string>& args, std::string& output);
 // Ends a program started so, and waits for it.
 void StopProgram(pid_t& pid);
+// Starts a program found on PATH as the leader of a process group of its own, its output
+// discarded; -1 when it cannot start. For a program whose helpers outlive it (a bus, a
+// compositor), ended with the whole group by EndGroup: asked to end, then killed after 5 s.
+pid_t SpawnGroup(const std::vector<std::string>& args);
+void EndGroup(pid_t& leader);
 
 // Two RandR monitors on the session's one screen: the primary one (which shows the server's
 // output) and another, each "WxH+X+Y"; monitors of an earlier layout are replaced. False

@@ -2,11 +2,6 @@
 // desktop's accessibility bus, started on a private D-Bus session bus) with the desktop's own
 // reader library, on Xvfb with openbox: every control's kind, name, state and actions, in two
 // languages, and presses done through the reader.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -18,8 +13,6 @@
 #include "tests/support/menu_on_x.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/x_session.h"
-
-extern char** environ;
 
 namespace {
 
@@ -52,45 +45,6 @@ std::string Printed(const std::vector<Object>& tree) {
         all += o.role + " | " + o.name + " | " + o.description + " | " + o.actions + "\n";
     }
     return all;
-}
-
-// Starts a program found on PATH as the leader of a process group of its own, its output
-// discarded; -1 when it cannot start.
-pid_t SpawnGroup(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Ends the group: the bus and what it started (the accessibility bus and its registry, which
-// outlive the session bus by themselves).
-void EndGroup(pid_t& leader) {
-    if (leader <= 0) {
-        return;
-    }
-    kill(-leader, SIGTERM);
-    waitpid(leader, nullptr, 0);
-    if (!Eventually([&] { return kill(-leader, 0) != 0; }, 3000)) {
-        kill(-leader, SIGKILL);
-    }
-    leader = -1;
 }
 
 // What a control should be to the reader.

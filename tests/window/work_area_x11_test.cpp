@@ -166,15 +166,7 @@ class WorkAreaX11Test : public TempTreeTest {
     }
 
     // Ends the compositor's whole session: its bus, its XWayland, its helpers.
-    void StopCompositor() {
-        if (compositor_ > 0) {
-            kill(-compositor_, SIGTERM);
-            waitpid(compositor_, nullptr, 0);
-            Eventually([&]() { return kill(-compositor_, 0) != 0; }, 5000);
-            kill(-compositor_, SIGKILL);
-            compositor_ = -1;
-        }
-    }
+    void StopCompositor() { EndGroup(compositor_); }
 
     XSession session_;
     pid_t panel_ = -1, compositor_ = -1;
