@@ -1,19 +1,14 @@
 #include "platform/qt/x11_struts.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace platform::qt {
 namespace {
 
-// Property values are unsigned; a reservation deeper than any desktop is kept just past it.
-int Depth(std::uint32_t value) {
+// Property values are unsigned: one beyond any desktop is kept just past it, so that the
+// arithmetic on it (an end's next pixel) stays within an int.
+int DesktopPixels(std::uint32_t value) {
     return static_cast<int>(std::min<std::uint32_t>(value, 1u << 20));
-}
-
-// The last pixel of a span; an end left at or beyond the desktop's edge reaches the edge.
-int SpanEnd(std::uint32_t value) {
-    return static_cast<int>(std::min<std::uint32_t>(value, std::numeric_limits<int>::max()));
 }
 
 bool Overlaps(const Rect& a, const Rect& b) {
@@ -28,22 +23,22 @@ std::vector<Strut> StrutFromValues(const std::uint32_t* values, std::size_t coun
         return {};
     }
     Strut s;
-    s.left = Depth(values[0]);
-    s.right = Depth(values[1]);
-    s.top = Depth(values[2]);
-    s.bottom = Depth(values[3]);
+    s.left = DesktopPixels(values[0]);
+    s.right = DesktopPixels(values[1]);
+    s.top = DesktopPixels(values[2]);
+    s.bottom = DesktopPixels(values[3]);
     if (s.left == 0 && s.right == 0 && s.top == 0 && s.bottom == 0) {
         return {};
     }
     if (count == 12) {
-        s.leftStartY = SpanEnd(values[4]);
-        s.leftEndY = SpanEnd(values[5]);
-        s.rightStartY = SpanEnd(values[6]);
-        s.rightEndY = SpanEnd(values[7]);
-        s.topStartX = SpanEnd(values[8]);
-        s.topEndX = SpanEnd(values[9]);
-        s.bottomStartX = SpanEnd(values[10]);
-        s.bottomEndX = SpanEnd(values[11]);
+        s.leftStartY = DesktopPixels(values[4]);
+        s.leftEndY = DesktopPixels(values[5]);
+        s.rightStartY = DesktopPixels(values[6]);
+        s.rightEndY = DesktopPixels(values[7]);
+        s.topStartX = DesktopPixels(values[8]);
+        s.topEndX = DesktopPixels(values[9]);
+        s.bottomStartX = DesktopPixels(values[10]);
+        s.bottomEndX = DesktopPixels(values[11]);
     } else {
         s.leftEndY = s.rightEndY = desktopHeight - 1;
         s.topEndX = s.bottomEndX = desktopWidth - 1;
