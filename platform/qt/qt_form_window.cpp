@@ -197,10 +197,15 @@ class QtForm final : public QWidget, public Form, public AccessibleSide {
             if (testAttribute(Qt::WA_TranslucentBackground)) {
                 qt::AskForNoShadow(this);  // now on the frame around it too
                 // xcompmgr decides on a shadow as the window maps, before it sees the window
-                // is see-through, and only decides again when the size changes.
-                const QSize size = this->size();
-                resize(size + QSize(1, 0));
-                resize(size);
+                // is see-through, and only decides again when the size changes; once more a
+                // moment later, for a compositor still behind with the map (a loaded machine).
+                const auto nudge = [this]() {
+                    const QSize size = this->size();
+                    resize(size + QSize(1, 0));
+                    resize(size);
+                };
+                nudge();
+                QTimer::singleShot(300, this, nudge);
             }
             if (shown_) {
                 QTimer::singleShot(0, this, [this]() { shown_(); });
