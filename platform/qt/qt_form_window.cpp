@@ -83,7 +83,7 @@ class QtForm final : public QWidget, public Form, public AccessibleSide {
     }
     void Resize(int width, int height) override {
         size_ = {width, height};
-        FitToOutline();
+        FitToOutline(qt::RegionFromRects(region_));
     }
     Point Place() const override { return {x(), y()}; }
     // The window has no frame of its own, and its outline is set on the window itself, not on
@@ -102,26 +102,11 @@ class QtForm final : public QWidget, public Form, public AccessibleSide {
     // pixels (cut from the pictures as shown) and go to the X server as they are.
     void SetRegion(const std::vector<Rect>& rectangles) override {
         region_ = rectangles;
-        const QRegion outline = qt::RegionFromRects(rectangles);
-        qt::SetSeeThroughOutline(this, outline);
-        FitToOutline();
-        if (qt::DisplayScale() == 100) {
-            setMask(outline);
-        } else {
-            qt::SetScreenOutline(this, outline);
-        }
-        update();
+        ApplyOutline(qt::RegionFromRects(rectangles));
     }
     void ClearRegion() override {
         region_.clear();
-        qt::SetSeeThroughOutline(this, QRegion());
-        FitToOutline();
-        if (qt::DisplayScale() == 100) {
-            clearMask();
-        } else {
-            qt::SetScreenOutline(this, QRegion());
-        }
-        update();
+        ApplyOutline(QRegion());
     }
     std::vector<Rect> Region() const override { return region_; }
 
@@ -235,16 +220,30 @@ class QtForm final : public QWidget, public Form, public AccessibleSide {
         return widget != nullptr ? widget : this;
     }
 
+    // The outline (empty: none) as the see-through pixels, the window's size and its shape.
+    void ApplyOutline(const QRegion& outline) {
+        qt::SetSeeThroughOutline(this, outline);
+        FitToOutline(outline);
+        if (qt::DisplayScale() != 100) {
+            qt::SetScreenOutline(this, outline);
+        } else if (outline.isEmpty()) {
+            clearMask();
+        } else {
+            setMask(outline);
+        }
+        update();
+    }
+
     // The native window is only as large as the outline's extent from its corner: a window
     // manager keeps a window's whole rectangle on the screen (icewm, mutter), and would push
     // the closed emblem away from its edge by the size of the hidden panel. The outline is in
     // the screen's pixels, the size in Qt's.
-    void FitToOutline() {
-        if (region_.empty()) {
+    void FitToOutline(const QRegion& outline) {
+        if (outline.isEmpty()) {
             resize(size_.width, size_.height);
             return;
         }
-        const QRect extent = qt::RegionFromRects(region_).boundingRect();
+        const QRect extent = outline.boundingRect();
         const double scale = qt::DisplayScale() / 100.0;
         // Scaled, two more of Qt's pixels: Qt rounds the window's corner and size apart, and
         // one more was seen to cut the outline's last rows at 175 %.
